@@ -1,0 +1,61 @@
+# make run   builds Badgeway and starts it.
+# make test  builds everything and runs every test.
+# make bench prints the benchmark figures.
+# Each target installs what it needs first (Debian packages, npm packages from
+# the lock file) and skips what is already there.
+
+SHELL := /bin/bash
+BUILD ?= build
+BUILD_WIN ?= build-win
+JOBS ?= $(shell nproc)
+
+RUN_PACKAGES  := g++ cmake make libboost-dev
+TEST_PACKAGES := $(RUN_PACKAGES) libgtest-dev chromium qpdf poppler-utils \
+                 g++-mingw-w64-x86-64-posix wine64 util-linux iproute2 procps python3
+BENCH_PACKAGES := $(TEST_PACKAGES) wrk nginx-light
+
+.PHONY: run test bench build build-win setup-run setup-test setup-bench clean
+
+define apt_install
+	@missing=$$(for p in $(1); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:" $$missing; \
+	  if [ "$$(id -u)" = 0 ]; then SUDO=; else SUDO=sudo; fi; \
+	  $$SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq --no-install-recommends $$missing >/dev/null; \
+	fi
+endef
+
+setup-run:
+	$(call apt_install,$(RUN_PACKAGES))
+
+setup-test:
+	$(call apt_install,$(TEST_PACKAGES))
+	@if [ ! -d node_modules/@playwright/test ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then \
+	  PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund; \
+	fi
+
+setup-bench: setup-test
+	$(call apt_install,$(BENCH_PACKAGES))
+
+build:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+
+build-win:
+	cmake -S . -B $(BUILD_WIN) -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake >/dev/null
+	cmake --build $(BUILD_WIN) -j $(JOBS) --target badgeway
+
+run: setup-run
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DBADGEWAY_TESTS=OFF >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target badgeway
+	./$(BUILD)/badgeway
+
+test: setup-test build build-win
+	cd $(BUILD) && ctest --output-on-failure -j 2 --timeout 900
+
+bench: setup-bench build
+	bench/run
+
+clean:
+	rm -rf $(BUILD) $(BUILD_WIN)
