@@ -10,7 +10,8 @@ module.exports = defineConfig({
   fullyParallel: false,
   workers: 2,
   reporter: [['list']],
-  outputDir: 'build/playwright-results',
+  // Each run gets its own folder: CTest runs several suites at once.
+  outputDir: process.env.PW_OUT || 'build/playwright-results',
   use: {
     headless: true,
     viewport: { width: 1280, height: 800 },
