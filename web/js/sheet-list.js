@@ -2,19 +2,89 @@
 // The designs on the letter sheet: each entry is a frozen copy of the current
 // design with a quantity, and the list under "On this sheet" is rebuilt from them.
 
+const QTY_MAX = 99;
+
+// An entry matches only the very same picture object with exactly the same
+// placement and fill; a reloaded file or a new sample is a new design.
+function samePlace(d) {
+  return d.img === state.img &&
+    d.panX === state.panX && d.panY === state.panY &&
+    d.zoom === state.zoom && d.rotation === state.rotation &&
+    d.fill === state.fill;
+}
+
+// The lowest "Design n" not in use, so numbers freed by removal come back.
+function nextLabel() {
+  const names = new Set(state.sheet.map(d => d.name));
+  let n = 1;
+  while (names.has("Design " + n)) n++;
+  return "Design " + n;
+}
+
+function addCurrentToSheet() {
+  if (!state.img) {
+    alert("Upload artwork first.");
+    return;
+  }
+  const match = state.sheet.find(samePlace);
+  if (match) {
+    match.qty = Math.min(QTY_MAX, match.qty + 1);
+    flash("Another copy of " + match.name + " added to the sheet");
+  } else {
+    const name = nextLabel();
+    state.sheet.push({
+      id: state.nextId++,
+      img: state.img,
+      name,
+      panX: state.panX,
+      panY: state.panY,
+      zoom: state.zoom,
+      rotation: state.rotation,
+      fill: state.fill,
+      qty: 1,
+    });
+    flash(name + " added to the sheet");
+  }
+  renderCopies();
+  if (state.tab === "preview") drawLetter();
+}
+
+// The "+"/"−" buttons of a row. A position that no longer names an entry
+// (a row left over from an earlier list) changes nothing.
+function changeQty(index, delta) {
+  const d = state.sheet[index];
+  const step = Number(delta);
+  if (d && Number.isFinite(step)) d.qty = Math.max(1, Math.min(QTY_MAX, d.qty + step));
+  renderCopies();
+  drawLetter();
+}
+
+function removeEntry(index) {
+  if (index >= 0 && index < state.sheet.length) state.sheet.splice(index, 1);
+  renderCopies();
+  drawLetter();
+}
+
 function renderCopies() {
   const box = document.getElementById("copies");
   if (!state.sheet.length) {
-    box.innerHTML = '<div class="muted" style="font-size:13px;color:var(--muted)">Nothing added yet. The current design still fills the page.</div>';
+    box.innerHTML = '<div style="color:var(--muted);font-size:13px">Nothing added yet. The current design still fills the page.</div>';
     return;
   }
   box.innerHTML = state.sheet.map((d, i) =>
     '<div class="sheet-item">' +
-      '<div style="flex:1;min-width:0"><b style="display:block;font-size:13px">' + d.name + '</b>' +
-      '<span style="color:var(--muted);font-size:11px">' + Math.floor(d.rotation + 0.5) + '°</span></div>' +
+      '<div style="flex:1;min-width:0">' +
+        '<b style="display:block;font-size:13px">' + d.name + '</b>' +
+        '<span style="color:var(--muted);font-size:11px">' + Math.floor(d.rotation + 0.5) + '°</span>' +
+      '</div>' +
       '<button type="button" class="icon" data-qty="' + i + '" data-delta="-1">−</button>' +
-      '<span style="width:1.5rem;text-align:center">' + d.qty + '</span>' +
+      '<span style="flex:none;width:1.5rem;text-align:center">' + d.qty + '</span>' +
       '<button type="button" class="icon" data-qty="' + i + '" data-delta="1">+</button>' +
       '<button type="button" class="icon" data-rm="' + i + '">×</button>' +
     '</div>').join("");
 }
+
+document.getElementById("fillRest").addEventListener("change", e => {
+  state.fillRest = e.target.checked;
+  drawLetter();
+});
