@@ -42,3 +42,26 @@ function clampZoom(z) {
 function coverScale(img, cutIn, ppi) {
   return (cutIn * ppi) / Math.min(img.width, img.height);
 }
+
+// Draws one design in the circle inscribed in the square view region whose
+// top-left corner is the context's origin. Every view and the print raster
+// come through here, so the editor shows what prints.
+function drawArtwork(ctx, img, canvasPx, viewIn, cutIn, t) {
+  const ppi = canvasPx / viewIn;
+  const s = coverScale(img, cutIn, ppi) * t.zoom;
+  const c = canvasPx / 2;
+  ctx.save();
+  ctx.beginPath();
+  ctx.arc(c, c, c, 0, Math.PI * 2);
+  ctx.clip();
+  ctx.fillStyle = t.fill;
+  ctx.fillRect(0, 0, canvasPx, canvasPx);
+  // A picture without a size has no cover scale: only the fill shows.
+  if (Number.isFinite(s) && s > 0) {
+    ctx.translate(c + t.panX * ppi, c + t.panY * ppi);
+    ctx.rotate(t.rotation * Math.PI / 180);
+    ctx.scale(s, s);
+    ctx.drawImage(img, -img.width / 2, -img.height / 2, img.width, img.height);
+  }
+  ctx.restore();
+}
