@@ -1,1 +1,58 @@
 "use strict";
+
+// The PDF file writer: frames, numbers, measures and indexes the object list
+// that the export builds. Offsets count the bytes written, never characters.
+
+// Collects the file's pieces in writing order and keeps the running offset;
+// JPEG byte arrays are kept by reference and copied only once, at the join.
+function pdfPieces() {
+  const encoder = new TextEncoder();
+  const parts = [];
+  let size = 0;
+  return {
+    get size() { return size; },
+    bytes(b) { parts.push(b); size += b.length; },
+    text(s) { this.bytes(encoder.encode(s)); },
+    join() {
+      const out = new Uint8Array(size);
+      let at = 0;
+      for (const p of parts) { out.set(p, at); at += p.length; }
+      return out;
+    },
+  };
+}
+
+// A stream object's data: its dictionary line, then the bytes, then the writer's
+// own LF; the Length counts the bytes alone.
+function pdfStream(out, dict, data) {
+  out.text(dict + "\nstream\n");
+  out.bytes(data);
+  out.text("\nendstream\nendobj\n");
+}
+
+function assemblePdf(objects) {
+  const out = pdfPieces();
+  const encoder = new TextEncoder();
+  const offsets = [];
+  out.text("%PDF-1.4\n");
+  objects.forEach((o, i) => {
+    offsets.push(out.size);
+    out.text((i + 1) + " 0 obj\n");
+    if (o && o.jpeg) {
+      pdfStream(out, "<< /Type /XObject /Subtype /Image /Width " + o.w + " /Height " + o.h +
+        " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode /Length " + o.jpeg.length + " >>", o.jpeg);
+    } else if (o && typeof o.stream === "string" && o.stream !== "") {
+      const data = encoder.encode(o.stream);
+      pdfStream(out, "<< /Length " + data.length + " >>", data);
+    } else {
+      out.text(o + "\nendobj\n");
+    }
+  });
+  const xref = out.size;
+  // Every entry is exactly 20 bytes: ten digits, the generation, the type and " \n".
+  let table = "xref\n0 " + (objects.length + 1) + "\n0000000000 65535 f \n";
+  for (const at of offsets) table += String(at).padStart(10, "0") + " 00000 n \n";
+  out.text(table);
+  out.text("trailer\n<< /Size " + (objects.length + 1) + " /Root 1 0 R >>\nstartxref\n" + xref + "\n%%EOF");
+  return new Blob([out.join()], { type: "application/pdf" });
+}

@@ -1,0 +1,96 @@
+// Runs the real PDF readers (qpdf, poppler) on files the page made, and catches
+// the page's downloads. Shared by the PDF specs and the export benchmark.
+const { execFileSync, spawnSync } = require('child_process');
+const fs = require('fs');
+const path = require('path');
+
+// The content stream of one 2.25 inch slot at the start spacing with the black
+// cut edge on: the six lines every correct export and writer must agree on.
+const ONE_SLOT_STREAM = [
+  'q',
+  'q 189.000 0 0 189.000 112.680 521.460 cm /Im0 Do Q',
+  '0 0 0 RG 0.7 w 113.030 615.960 m 113.030 667.958 155.182 710.110 207.180 710.110 c ' +
+    '259.178 710.110 301.330 667.958 301.330 615.960 c 301.330 563.962 259.178 521.810 207.180 521.810 c ' +
+    '155.182 521.810 113.030 563.962 113.030 615.960 c s',
+  'Q',
+  'BT /F1 8 Tf 36 28 Td (Badgeway  2.25 inch pin  \\264  print at 100% actual size) Tj ET',
+  '36 22 m 108 22 l S',
+].map((l) => l + '\n').join('');
+
+// Clicks a button and resolves with the downloaded file: its suggested name,
+// where it was saved and its bytes.
+async function download(page, selector, dir) {
+  const [dl] = await Promise.all([page.waitForEvent('download'), page.click(selector)]);
+  const name = dl.suggestedFilename();
+  const file = path.join(dir, `${Date.now()}-${Math.random().toString(36).slice(2)}.pdf`);
+  await dl.saveAs(file);
+  return { name, file, bytes: fs.readFileSync(file) };
+}
+
+// Reads the trailer's startxref and the cross-reference table, and checks that
+// every offset points where it claims to: "xref" and each "n 0 obj" line.
+function crossReference(buf) {
+  const text = buf.toString('latin1');
+  const m = text.match(/startxref\n(\d+)\n%%EOF$/);
+  if (!m) throw new Error('no startxref at the end of the file');
+  const start = Number(m[1]);
+  if (text.slice(start, start + 5) !== 'xref\n') throw new Error(`startxref ${start} does not point at xref`);
+  const head = text.slice(start).match(/^xref\n0 (\d+)\n/);
+  const count = Number(head[1]);
+  const entries = [];
+  for (let i = 0; i < count; i++) {
+    const at = start + head[0].length + 20 * i;
+    entries.push(text.slice(at, at + 20));
+  }
+  const offsets = entries.slice(1).map((e) => Number(e.slice(0, 10)));
+  offsets.forEach((o, i) => {
+    const opener = `${i + 1} 0 obj\n`;
+    if (text.slice(o, o + opener.length) !== opener) throw new Error(`object ${i + 1} is not at ${o}`);
+  });
+  return { startxref: start, entries, offsets };
+}
+
+// qpdf --check must pass with no warning at all (it exits 3 on warnings).
+function qpdfCheck(file) {
+  const r = spawnSync('qpdf', ['--check', file], { encoding: 'utf8' });
+  return { status: r.status, out: r.stdout + r.stderr };
+}
+
+function pdfinfo(file) {
+  const out = execFileSync('pdfinfo', [file], { encoding: 'utf8' });
+  const info = {};
+  for (const line of out.split('\n')) {
+    const m = line.match(/^([^:]+):\s*(.*)$/);
+    if (m) info[m[1]] = m[2];
+  }
+  return info;
+}
+
+// One record per image from pdfimages -list: page, width, height, colour, components, encoding.
+function pdfimages(file) {
+  const lines = execFileSync('pdfimages', ['-list', file], { encoding: 'utf8' }).trim().split('\n').slice(2);
+  return lines.map((l) => {
+    const f = l.trim().split(/\s+/);
+    return { page: Number(f[0]), type: f[2], width: Number(f[3]), height: Number(f[4]), color: f[5], comp: Number(f[6]), enc: f[8] };
+  });
+}
+
+// The raw bytes of one object's stream, as qpdf reads it.
+function streamOf(file, n) {
+  return execFileSync('qpdf', [`--show-object=${n}`, '--raw-stream-data', file]);
+}
+
+// Renders one page in grey at the given resolution; returns { width, height, px(x, y) }.
+function renderGray(file, pageNo, dpi, dir) {
+  const prefix = path.join(dir, `render-${pageNo}-${Date.now()}`);
+  execFileSync('pdftoppm', ['-gray', '-r', String(dpi), '-f', String(pageNo), '-l', String(pageNo), '-singlefile', file, prefix]);
+  const buf = fs.readFileSync(`${prefix}.pgm`);
+  // P5 header: magic, width, height, maxval, each followed by whitespace.
+  const m = buf.toString('latin1', 0, 64).match(/^P5\s+(\d+)\s+(\d+)\s+(\d+)\s/);
+  const width = Number(m[1]);
+  const height = Number(m[2]);
+  const data = buf.subarray(m[0].length);
+  return { width, height, px: (x, y) => data[y * width + x] };
+}
+
+module.exports = { ONE_SLOT_STREAM, download, crossReference, qpdfCheck, pdfinfo, pdfimages, streamOf, renderGray };
