@@ -42,10 +42,7 @@ function drawLetter() {
   lay.cells.forEach((cell, i) => {
     const item = placements[i];
     const x = cell.x * s, y = cell.y * s;
-    const disc = () => {
-      ctx.beginPath();
-      ctx.arc(x + d / 2, y + d / 2, d / 2 - 0.5, 0, Math.PI * 2);
-    };
+    const disc = () => circle(ctx, x + d / 2, y + d / 2, d / 2 - 0.5);
     disc();
     ctx.fillStyle = item ? item.fill : "rgba(168,154,132,0.55)";
     ctx.fill();
@@ -95,8 +92,7 @@ function drawFace() {
   cv.style.margin = rim + "px";
   const ctx = cv.getContext("2d");
   ctx.setTransform(q, 0, 0, q, 0, 0);
-  ctx.beginPath();
-  ctx.arc(FACE_PX / 2, FACE_PX / 2, FACE_PX / 2, 0, Math.PI * 2);
+  circle(ctx, FACE_PX / 2, FACE_PX / 2, FACE_PX / 2);
   ctx.fillStyle = state.fill;
   ctx.fill();
   if (state.img) drawArtwork(ctx, state.img, FACE_PX, size.faceIn, size.cutIn, tOf(state));

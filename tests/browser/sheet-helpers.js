@@ -1,0 +1,124 @@
+// Page-side helpers shared by the sheet list and preview suites: test pictures
+// made in the page, loading them through the real file input, and reading
+// pixels back from the sheet preview.
+
+// A PNG made in the page: transparent, with a centred opaque square of
+// `colour` covering `part` of each side, so the design's fill shows around it.
+async function pictureFile(page, colour, { w = 200, h = 200, part = 0.4, ring = null } = {}) {
+  const b64 = await page.evaluate(({ colour, w, h, part, ring }) => {
+    const c = document.createElement('canvas');
+    c.width = w;
+    c.height = h;
+    const ctx = c.getContext('2d');
+    if (ring) {
+      // Concentric: `colour` inside radius ring.r, ring.outer beyond it.
+      ctx.fillStyle = ring.outer;
+      ctx.fillRect(0, 0, w, h);
+      ctx.beginPath();
+      ctx.arc(w / 2, h / 2, ring.r, 0, Math.PI * 2);
+      ctx.fillStyle = colour;
+      ctx.fill();
+    } else {
+      ctx.fillStyle = colour;
+      ctx.fillRect(w * (1 - part) / 2, h * (1 - part) / 2, w * part, h * part);
+    }
+    return c.toDataURL('image/png').split(',')[1];
+  }, { colour, w, h, part, ring });
+  return { name: 'art.png', mimeType: 'image/png', buffer: Buffer.from(b64, 'base64') };
+}
+
+// Loads a picture through the design step's file input and waits until it is the current one.
+async function loadPicture(page, file) {
+  const before = await page.evaluate(() => { window.__prevImg = state.img; return true; });
+  await page.setInputFiles('#file', file);
+  await page.waitForFunction(() => state.img && state.img !== window.__prevImg);
+  return before;
+}
+
+async function addToSheet(page) {
+  await page.click(await page.isVisible('#addSheet') ? '#addSheet' : '#addSheet2');
+}
+
+// Sets a range slider as a user would and fires its input event.
+async function slide(page, id, value) {
+  await page.evaluate(({ id, value }) => {
+    const el = document.getElementById(id);
+    el.value = String(value);
+    el.dispatchEvent(new Event('input', { bubbles: true }));
+  }, { id, value });
+}
+
+// Records what the page writes on the sheet preview, so the counter can be read.
+async function recordLetterText(page) {
+  await page.addInitScript(() => {
+    const fillText = CanvasRenderingContext2D.prototype.fillText;
+    CanvasRenderingContext2D.prototype.fillText = function (text, x, y, ...rest) {
+      if (this.canvas.id === 'letter') {
+        if (!window.__letterText) window.__letterText = [];
+        window.__letterText.push({ text, x, y, align: this.textAlign });
+      }
+      return fillText.call(this, text, x, y, ...rest);
+    };
+  });
+}
+
+// The counter of the latest drawing ("placements / slots").
+async function counter(page) {
+  return page.evaluate(() => window.__letterText[window.__letterText.length - 1].text);
+}
+
+// For every slot of the sheet preview: the colour at its centre, at 0.75 of
+// its radius (where the fill shows around the test pictures), and whether its
+// outline is dashed, together with the darkest outline value.
+async function slots(page) {
+  return page.evaluate(() => {
+    const cv = document.getElementById('letter');
+    const q = cv.width / parseFloat(cv.style.width);
+    const data = cv.getContext('2d').getImageData(0, 0, cv.width, cv.height).data;
+    const at = (x, y) => {
+      const i = (Math.floor(y * q) * cv.width + Math.floor(x * q)) * 4;
+      return [data[i], data[i + 1], data[i + 2]];
+    };
+    const hex = (p) => '#' + p.map((v) => v.toString(16).padStart(2, '0')).join('');
+    const W = parseFloat(cv.style.width);
+    const s = W / LETTER.w;
+    const size = sizeOf();
+    const d = size.cutIn * s;
+    return layout(size.cutIn, state.gap).cells.map((cell) => {
+      const cx = cell.x * s + d / 2;
+      const cy = cell.y * s + d / 2;
+      const r = d / 2 - 0.5;
+      // Darkest value across the outline, sampled all round the circle.
+      const darkest = [];
+      for (let a = 0; a < 180; a++) {
+        const t = (a / 180) * Math.PI * 2;
+        let min = 255;
+        for (let k = -2; k <= 2; k += 0.5) {
+          const p = at(cx + (r + k) * Math.cos(t), cy + (r + k) * Math.sin(t));
+          min = Math.min(min, (p[0] + p[1] + p[2]) / 3);
+        }
+        darkest.push(min);
+      }
+      const lo = Math.min(...darkest);
+      const hi = Math.max(...darkest);
+      return {
+        centre: hex(at(cx, cy)),
+        ground: hex(at(cx + 0.75 * r, cy)),
+        edge: Math.round(lo),
+        dashed: hi - lo > 15,
+      };
+    });
+  });
+}
+
+// Colours compared with a little room for the browser's blending.
+function near(hexA, hexB, tol = 4) {
+  const a = hexA.match(/\w\w/g).map((v) => parseInt(v, 16));
+  const b = hexB.match(/\w\w/g).map((v) => parseInt(v, 16));
+  return a.every((v, i) => Math.abs(v - b[i]) <= tol);
+}
+
+// An empty slot's tint, rgba(168,154,132,0.55), over the page colour #e7e0d4.
+const EMPTY = '#c4baa8';
+
+module.exports = { pictureFile, loadPicture, addToSheet, slide, recordLetterText, counter, slots, near, EMPTY };
