@@ -1,0 +1,64 @@
+// Helpers shared by the design-step suites: the step opened on a 720 px
+// editor, test pictures made in the page, and files dropped on the editor.
+const { expect } = require('./fixtures');
+
+// A window tall enough that the editor's frame, not the height cap, sets its side.
+const TALL = { width: 1280, height: 1100 };
+
+async function openDesign(page) {
+  await page.setViewportSize(TALL);
+  await page.click('nav#nav [data-tab="design"]');
+  await expect.poll(() => page.evaluate(() => editor.style.width)).toBe('720px');
+}
+
+// A picture of four coloured quadrants (red, green / blue, yellow), as a file
+// for the chooser: { name, mimeType, buffer }.
+async function quadrantFile(page, w = 120, h = 80, type = 'image/png') {
+  const base64 = await page.evaluate(async ({ w, h, type }) => {
+    const c = document.createElement('canvas');
+    c.width = w;
+    c.height = h;
+    const g = c.getContext('2d');
+    const cells = [['#ff0000', 0, 0], ['#00ff00', 1, 0], ['#0000ff', 0, 1], ['#ffff00', 1, 1]];
+    for (const [colour, i, j] of cells) {
+      g.fillStyle = colour;
+      g.fillRect(i * w / 2, j * h / 2, w / 2, h / 2);
+    }
+    return c.toDataURL(type, 0.9).split(',')[1];
+  }, { w, h, type });
+  return { name: type === 'image/png' ? 'quadrants.png' : 'quadrants.jpg', mimeType: type, buffer: Buffer.from(base64, 'base64') };
+}
+
+// Drops the file on the editor as the browser would from a file manager.
+async function dropFile(page, file) {
+  const dt = await page.evaluateHandle(({ name, mimeType, base64 }) => {
+    const bytes = Uint8Array.from(atob(base64), (ch) => ch.charCodeAt(0));
+    const data = new DataTransfer();
+    data.items.add(new File([bytes], name, { type: mimeType }));
+    return data;
+  }, { name: file.name, mimeType: file.mimeType, base64: file.buffer.toString('base64') });
+  await page.dispatchEvent('#editor', 'drop', { dataTransfer: dt });
+}
+
+// Waits until a picture other than the one held before has become current.
+async function waitForNewPicture(page, before) {
+  await page.waitForFunction((old) => state.img && state.img !== window[old], before);
+}
+
+// Remembers the current picture under a name, for waitForNewPicture.
+async function markPicture(page, name) {
+  await page.evaluate((n) => { window[n] = state.img; }, name);
+  return name;
+}
+
+async function loadByDrop(page, file) {
+  const mark = await markPicture(page, '__before');
+  await dropFile(page, file);
+  await waitForNewPicture(page, mark);
+}
+
+function placement(page) {
+  return page.evaluate(() => ({ panX: state.panX, panY: state.panY, zoom: state.zoom, rotation: state.rotation, fill: state.fill }));
+}
+
+module.exports = { TALL, openDesign, quadrantFile, dropFile, markPicture, waitForNewPicture, loadByDrop, placement };
