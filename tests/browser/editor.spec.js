@@ -1,0 +1,208 @@
+const { test, expect } = require('./fixtures');
+const { TALL, openDesign, quadrantFile, dropFile, markPicture, waitForNewPicture, loadByDrop, placement } = require('./design-helpers');
+
+// Reads the editor's pixels at CSS positions (the pixel ratio is 1 here).
+function editorPixels(page, points) {
+  return page.evaluate((pts) => {
+    const ctx = editor.getContext('2d');
+    return pts.map(([x, y]) => Array.from(ctx.getImageData(x, y, 1, 1).data.slice(0, 3)));
+  }, points);
+}
+
+const near = (got, want, tol = 2) => got.every((v, i) => Math.abs(v - want[i]) <= tol);
+
+test.describe('the editor side', () => {
+  test('follows the frame up to 720 px, stands at 640 px while hidden, and stays square under the height cap', async ({ ready: page }) => {
+    await openDesign(page);
+    const side = () => page.evaluate(() => {
+      const r = editor.getBoundingClientRect();
+      return [editor.width, editor.height, r.width, r.height];
+    });
+    expect(await side()).toEqual([720, 720, 720, 720]);
+
+    await page.evaluate(() => {
+      document.querySelector('.desk').style.width = '500px';
+      drawEditor();
+    });
+    const frame = await page.evaluate(() => editor.parentElement.clientWidth);
+    expect(await side()).toEqual([frame, frame, frame, frame]);
+
+    await page.evaluate(() => {
+      document.querySelector('.desk').style.width = '';
+      setTab('size');
+      drawEditor();
+    });
+    expect((await side()).slice(0, 2)).toEqual([640, 640]);
+
+    // A short window: the side keeps within 70 % of its height, so the
+    // canvas is shown square and not squeezed.
+    await page.setViewportSize({ width: 1280, height: 600 });
+    await page.click('nav#nav [data-tab="design"]');
+    await expect.poll(side).toEqual([420, 420, 420, 420]);
+  });
+
+  test.describe('at a device pixel ratio of 3', () => {
+    test.use({ deviceScaleFactor: 3, viewport: TALL });
+    test('the bitmap is capped at twice the side', async ({ ready: page }) => {
+      await openDesign(page);
+      expect(await page.evaluate(() => [editor.width, editor.height, editor.style.width])).toEqual([1440, 1440, '720px']);
+    });
+  });
+});
+
+test('with no picture the template shows the fill, the ring shade, the guides and the labels, and a click opens the chooser', async ({ ready: page }) => {
+  await openDesign(page);
+  // 2.25 in size on 720 px: cut radius 288, face 246.86, safe 219.43 about (360, 360).
+  const [centre, ring, surround] = await editorPixels(page, [[360, 360], [627, 380], [10, 10]]);
+  expect(centre).toEqual([255, 255, 255]);
+  // White under rgba(26,23,20,.28).
+  expect(near(ring, [191, 190, 189])).toBe(true);
+  expect(surround).toEqual([0xc4, 0xb8, 0xa4]);
+
+  // Along the row through the centre, rightwards: each guide is a dark line
+  // at its radius, the safe and face guides green, the cut guide near black.
+  const row = await editorPixels(page, Array.from({ length: 360 }, (_, i) => [360 + i, 361]));
+  const darkest = (r) => row.slice(Math.floor(r) - 2, Math.ceil(r) + 2).reduce((a, b) => (a[0] + a[1] + a[2] <= b[0] + b[1] + b[2] ? a : b));
+  const safe = darkest(219.43), face = darkest(246.86), cut = darkest(288);
+  for (const line of [safe, face, cut]) expect(line[0] + line[1] + line[2]).toBeLessThan(400);
+  expect(safe[1] - safe[0]).toBeGreaterThan(15);
+  expect(face[1] - face[0]).toBeGreaterThan(15);
+  expect(Math.abs(cut[1] - cut[0])).toBeLessThan(10);
+  // Between the guides, plain white inside the face and shade in the ring.
+  expect(row[233]).toEqual([255, 255, 255]);
+  expect(near(row[267], [191, 190, 189])).toBe(true);
+
+  // Each label leaves ink in its box: CUT above the cut circle, FACE inside
+  // the face's right side, SAFE below the safe circle.
+  const boxes = { CUT: [350, 50, 20, 8], FACE: [588, 344, 22, 8], SAFE: [350, 585, 20, 8] };
+  for (const [label, [x, y, w, h]] of Object.entries(boxes)) {
+    const ink = await page.evaluate(({ x, y, w, h }) => {
+      const d = editor.getContext('2d').getImageData(x, y, w, h).data;
+      let dark = 0;
+      for (let i = 0; i < d.length; i += 4) if (d[i] + d[i + 1] + d[i + 2] < 200) dark += 1;
+      return dark;
+    }, { x, y, w, h });
+    expect(ink, label).toBeGreaterThan(5);
+  }
+
+  // Another fill shows in the disc.
+  await page.evaluate(() => { state.fill = '#1c2740'; drawEditor(); });
+  expect((await editorPixels(page, [[360, 360]]))[0]).toEqual([0x1c, 0x27, 0x40]);
+
+  const chooser = page.waitForEvent('filechooser');
+  await page.click('#editor');
+  expect((await chooser).isMultiple()).toBe(false);
+});
+
+test('a picture chosen through "Upload picture" or dropped on the editor loads and resets the placement', async ({ ready: page }) => {
+  await openDesign(page);
+  const file = await quadrantFile(page);
+  const moved = () => page.evaluate(() => Object.assign(state, { panX: 0.4, panY: -0.3, zoom: 2.5, rotation: 45, fill: '#8f2d24' }));
+  const reset = { panX: 0, panY: 0, zoom: 1, rotation: 0, fill: '#8f2d24' };
+
+  await moved();
+  let mark = await markPicture(page, '__first');
+  let chooser = page.waitForEvent('filechooser');
+  await page.click('#upload');
+  await (await chooser).setFiles(file);
+  await waitForNewPicture(page, mark);
+  expect(await placement(page)).toEqual(reset);
+  expect(await page.evaluate(() => [state.img.width, state.img.height])).toEqual([120, 80]);
+  await expect(page.locator('#zoomVal')).toHaveText('66.7 mm');
+  await expect(page.locator('#rotVal')).toHaveText('0°');
+  // The editor shows it: the top-left quadrant is red.
+  expect((await editorPixels(page, [[300, 300]]))[0]).toEqual([255, 0, 0]);
+
+  // The same file again is a new load.
+  await moved();
+  mark = await markPicture(page, '__second');
+  chooser = page.waitForEvent('filechooser');
+  await page.click('#upload');
+  await (await chooser).setFiles(file);
+  await waitForNewPicture(page, mark);
+  expect(await placement(page)).toEqual(reset);
+
+  await moved();
+  await loadByDrop(page, await quadrantFile(page, 60, 90));
+  expect(await placement(page)).toEqual(reset);
+  expect(await page.evaluate(() => [state.img.width, state.img.height])).toEqual([60, 90]);
+
+  // With a picture loaded a click opens nothing.
+  let opened = 0;
+  page.on('filechooser', () => { opened += 1; });
+  await page.click('#editor');
+  await page.waitForTimeout(300);
+  expect(opened).toBe(0);
+});
+
+// Files that give no usable picture: each must leave everything as it was.
+const BAD_FILES = [
+  ['a text file', 'notes.txt', 'text/plain', Buffer.from('not a picture\n')],
+  ['an empty file', 'empty.png', 'image/png', Buffer.alloc(0)],
+  ['an SVG without a size', 'nosize.svg', 'image/svg+xml', Buffer.from('<svg xmlns="http://www.w3.org/2000/svg" width="0" height="0"><rect width="9" height="9"/></svg>')],
+  ['an SVG of no height', 'flat.svg', 'image/svg+xml', Buffer.from('<svg xmlns="http://www.w3.org/2000/svg" width="40" height="0"><rect width="9" height="9"/></svg>')],
+];
+
+test('a file that gives no picture changes nothing and shows nothing', async ({ ready: page }) => {
+  await openDesign(page);
+  const good = await quadrantFile(page);
+  // A damaged image: the PNG signature followed by nothing a decoder can read.
+  const damaged = ['a damaged image', 'bad.png', 'image/png', Buffer.concat([good.buffer.subarray(0, 8), Buffer.alloc(200, 0x5a)])];
+  let dialogs = 0;
+  page.on('dialog', (d) => { dialogs += 1; d.dismiss(); });
+
+  for (const withPicture of [false, true]) {
+    if (withPicture) await loadByDrop(page, good);
+    await page.evaluate(() => Object.assign(state, { panX: 0.1, panY: 0.2, zoom: 1.5, rotation: -30 }));
+    await page.evaluate(() => { window.__held = state.img; });
+    const before = await placement(page);
+    const labels = await page.locator('#zoomVal, #rotVal').allTextContents();
+    for (const [name, fileName, mimeType, buffer] of [...BAD_FILES, damaged]) {
+      await dropFile(page, { name: fileName, mimeType, buffer });
+      const chooser = page.waitForEvent('filechooser');
+      await page.click('#upload');
+      await (await chooser).setFiles({ name: fileName, mimeType, buffer });
+      await page.waitForTimeout(300);
+      expect(await placement(page), name).toEqual(before);
+      expect(await page.evaluate(() => state.img === window.__held), name).toBe(true);
+      expect(await page.locator('#zoomVal, #rotVal').allTextContents(), name).toEqual(labels);
+    }
+  }
+  expect(dialogs).toBe(0);
+  await expect(page.locator('#banner')).not.toHaveClass(/show/);
+});
+
+test('a press that picks a colour opens no chooser; the next click on the empty editor does', async ({ ready: page }) => {
+  await openDesign(page);
+  let opened = 0;
+  page.on('filechooser', () => { opened += 1; });
+  await page.evaluate(() => { state.picking = true; });
+  const box = await page.locator('#editor').boundingBox();
+  await page.mouse.click(box.x + 20, box.y + 20);
+  await page.waitForTimeout(300);
+  expect(opened).toBe(0);
+  expect(await page.evaluate(() => state.picking)).toBe(false);
+
+  const chooser = page.waitForEvent('filechooser');
+  await page.click('#editor');
+  await chooser;
+});
+
+test('an 8000 × 6000 picture loads and can be dragged', async ({ ready: page }) => {
+  await openDesign(page);
+  await loadByDrop(page, await quadrantFile(page, 8000, 6000, 'image/jpeg'));
+  expect(await page.evaluate(() => [state.img.width, state.img.height])).toEqual([8000, 6000]);
+  const box = await page.locator('#editor').boundingBox();
+  await page.mouse.move(box.x + 360, box.y + 360);
+  await page.mouse.down();
+  await page.mouse.move(box.x + 400, box.y + 380, { steps: 4 });
+  await page.mouse.up();
+  const p = await placement(page);
+  // 2.25 in on 720 px: 576 / 2.625 px per printed inch.
+  expect(p.panX).toBeCloseTo(40 / (576 / 2.625), 9);
+  expect(p.panY).toBeCloseTo(20 / (576 / 2.625), 9);
+  // The picture moved with it: its centre, where the four quadrants meet, is now at (400, 380).
+  const [tl, br] = await editorPixels(page, [[390, 370], [410, 390]]);
+  expect(near(tl, [255, 0, 0], 40)).toBe(true);
+  expect(near(br, [255, 255, 0], 40)).toBe(true);
+});
