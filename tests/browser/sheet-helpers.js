@@ -68,8 +68,8 @@ async function counter(page) {
 }
 
 // For every slot of the sheet preview: the colour at its centre, at 0.75 of
-// its radius (where the fill shows around the test pictures), and whether its
-// outline is dashed, together with the darkest outline value.
+// its radius (where the fill shows around the test pictures) and at 0.93 of it,
+// whether its outline is dashed, and how dark the outline typically is.
 async function slots(page) {
   return page.evaluate(() => {
     const cv = document.getElementById('letter');
@@ -88,24 +88,27 @@ async function slots(page) {
       const cx = cell.x * s + d / 2;
       const cy = cell.y * s + d / 2;
       const r = d / 2 - 0.5;
-      // Darkest value across the outline, sampled all round the circle.
+      // For each direction: how much darker the outline is than the colours
+      // on both sides of it. A dashed outline has gaps with no darkening at all.
       const darkest = [];
-      for (let a = 0; a < 180; a++) {
-        const t = (a / 180) * Math.PI * 2;
+      let gaps = 0;
+      const lum = (p) => (p[0] + p[1] + p[2]) / 3;
+      for (let a = 0; a < 360; a++) {
+        const t = (a / 360) * Math.PI * 2;
+        const point = (k) => at(cx + (r + k) * Math.cos(t), cy + (r + k) * Math.sin(t));
         let min = 255;
-        for (let k = -2; k <= 2; k += 0.5) {
-          const p = at(cx + (r + k) * Math.cos(t), cy + (r + k) * Math.sin(t));
-          min = Math.min(min, (p[0] + p[1] + p[2]) / 3);
-        }
+        for (let k = -1.5; k <= 1.5; k += 0.25) min = Math.min(min, lum(point(k)));
+        if (Math.min(lum(point(-2.5)), lum(point(2.5))) - min < 10) gaps++;
         darkest.push(min);
       }
-      const lo = Math.min(...darkest);
-      const hi = Math.max(...darkest);
+      darkest.sort((x, y) => x - y);
       return {
         centre: hex(at(cx, cy)),
         ground: hex(at(cx + 0.75 * r, cy)),
-        edge: Math.round(lo),
-        dashed: hi - lo > 15,
+        rim: hex(at(cx + 0.93 * r, cy)),
+        edge: Math.round(darkest[180]),
+        dashed: gaps > 36,
+        gaps,
       };
     });
   });
