@@ -22,6 +22,7 @@ const ONE_SLOT_STREAM = [
 async function download(page, selector, dir) {
   const [dl] = await Promise.all([page.waitForEvent('download'), page.click(selector)]);
   const name = dl.suggestedFilename();
+  fs.mkdirSync(dir, { recursive: true });
   const file = path.join(dir, `${Date.now()}-${Math.random().toString(36).slice(2)}.pdf`);
   await dl.saveAs(file);
   return { name, file, bytes: fs.readFileSync(file) };
@@ -94,3 +95,33 @@ function renderGray(file, pageNo, dpi, dir) {
 }
 
 module.exports = { ONE_SLOT_STREAM, download, crossReference, qpdfCheck, pdfinfo, pdfimages, streamOf, renderGray };
+
+// Page-side steps shared by the PDF specs and the benchmark, all through the
+// page's own controls.
+
+async function showStep(page, tab) {
+  await page.click(`#nav [data-tab="${tab}"]`);
+}
+
+async function chooseSize(page, id) {
+  await showStep(page, 'size');
+  await page.click(`.size-card[data-id="${id}"]`);
+}
+
+// Uploads a plain picture of one colour, made in the page, through the file
+// input, and waits until it is the current design.
+async function uploadPicture(page, colour, side = 600) {
+  const png = await page.evaluate(([c, s]) => {
+    const canvas = document.createElement('canvas');
+    canvas.width = canvas.height = s;
+    const g = canvas.getContext('2d');
+    g.fillStyle = c;
+    g.fillRect(0, 0, s, s);
+    window.previousPicture = state.img;
+    return canvas.toDataURL('image/png').split(',')[1];
+  }, [colour, side]);
+  await page.setInputFiles('#file', { name: 'picture.png', mimeType: 'image/png', buffer: Buffer.from(png, 'base64') });
+  await page.waitForFunction(() => state.img && state.img !== window.previousPicture);
+}
+
+module.exports = { ...module.exports, showStep, chooseSize, uploadPicture };

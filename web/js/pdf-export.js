@@ -1,1 +1,195 @@
 "use strict";
+
+// The letter PDF: every pin a 300 dpi JPEG at exactly its cut diameter in its
+// slot, the optional black cut circle, the footer line and the one-inch bar.
+
+const PRINT_PPI = 300;
+const PT_PER_IN = 72;
+const JPEG_QUALITY = 0.93;
+// 4(√2 − 1)/3: the control distance of a quarter circle drawn as one Bézier.
+const QUARTER_CIRCLE = 0.5522847498;
+// The vector cut line's width, in points; it runs half that inside the cut radius.
+const CUT_LINE_PT = 0.7;
+const PDF_NAME_LIMIT = 80;
+
+function halfUp(v) {
+  return Math.floor(v + 0.5);
+}
+
+// The current design as an item to print, made afresh at each export.
+function currentItem() {
+  return {
+    img: state.img, panX: state.panX, panY: state.panY, zoom: state.zoom,
+    rotation: state.rotation, fill: state.fill, qty: 1, id: "current",
+  };
+}
+
+// One design rendered for print, or null when the browser cannot encode it.
+async function rasterItem(item, size) {
+  const px = halfUp(size.cutIn * PRINT_PPI);
+  const canvas = document.createElement("canvas");
+  canvas.width = px;
+  canvas.height = px;
+  const ctx = canvas.getContext("2d");
+  ctx.fillStyle = "#fff";
+  ctx.fillRect(0, 0, px, px);
+  drawArtwork(ctx, item.img, px, size.cutIn, size.cutIn, tOf(item));
+  if (state.hair) {
+    // The ring lies wholly inside the printed circle, its outer edge on the cut.
+    const w = Math.max(2, halfUp(px * 0.0025));
+    ctx.beginPath();
+    ctx.arc(px / 2, px / 2, px / 2 - w / 2, 0, 2 * Math.PI);
+    ctx.lineWidth = w;
+    ctx.strokeStyle = "#000";
+    ctx.stroke();
+  }
+  const blob = await new Promise((resolve) => canvas.toBlob(resolve, "image/jpeg", JPEG_QUALITY));
+  if (!blob) return null;
+  return { jpeg: new Uint8Array(await blob.arrayBuffer()), px };
+}
+
+function pt(v) {
+  return v.toFixed(3);
+}
+
+// Four clockwise quarter arcs from the leftmost point, 0.35 pt inside the cut.
+function cutCircleLine(x, y, d) {
+  const cx = x + d / 2;
+  const cy = y + d / 2;
+  const r = d / 2 - CUT_LINE_PT / 2;
+  const k = QUARTER_CIRCLE * r;
+  const segments = [
+    [cx - r, cy + k, cx - k, cy + r, cx, cy + r],
+    [cx + k, cy + r, cx + r, cy + k, cx + r, cy],
+    [cx + r, cy - k, cx + k, cy - r, cx, cy - r],
+    [cx - k, cy - r, cx - r, cy - k, cx - r, cy],
+  ];
+  return "0 0 0 RG " + CUT_LINE_PT + " w " + pt(cx - r) + " " + pt(cy) + " m " +
+    segments.map((s) => s.map(pt).join(" ") + " c").join(" ") + " s";
+}
+
+// The middle dot is Helvetica's periodcentered (octal 264) in its standard
+// encoding, so the stream stays ASCII.
+function footerText(size) {
+  return "Badgeway  " + size.label + " pin  \\264  print at 100% actual size";
+}
+
+// One page's drawing: the images of its first `used` slots, each in its own
+// save/restore, then the footer and the bar in the initial graphics state.
+function pageStream(lay, used, size) {
+  const d = size.cutIn * PT_PER_IN;
+  const lines = ["q"];
+  for (let i = 0; i < used; i++) {
+    const cell = lay.cells[i];
+    const x = cell.x * PT_PER_IN;
+    const y = (LETTER.h - cell.y - size.cutIn) * PT_PER_IN;
+    lines.push("q " + pt(d) + " 0 0 " + pt(d) + " " + pt(x) + " " + pt(y) + " cm /Im" + i + " Do Q");
+    if (state.hair) lines.push(cutCircleLine(x, y, d));
+  }
+  lines.push("Q", "BT /F1 8 Tf 36 28 Td (" + footerText(size) + ") Tj ET", "36 22 m 108 22 l S");
+  return lines.join("\n") + "\n";
+}
+
+// Catalog, page tree and font first; then per page its content stream, its
+// page object and one image object per slot used, even for repeated rasters.
+function pdfObjects(rasters, lay, size) {
+  const objects = [null, null, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"];
+  const kids = [];
+  for (let first = 0; first < rasters.length; first += lay.count) {
+    const slots = rasters.slice(first, first + lay.count);
+    const streamAt = objects.length;
+    const pageAt = streamAt + 1;
+    objects.push(null, null);
+    const refs = slots.map((r, i) => {
+      objects.push({ jpeg: r.jpeg, w: r.px, h: r.px });
+      return "/Im" + i + " " + objects.length + " 0 R";
+    });
+    objects[streamAt] = { stream: pageStream(lay, slots.length, size) };
+    objects[pageAt] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> " +
+      "/XObject << " + refs.join(" ") + " >> >> /Contents " + (streamAt + 1) + " 0 R >>";
+    kids.push(pageAt + 1);
+  }
+  objects[0] = "<< /Type /Catalog /Pages 2 0 R >>";
+  objects[1] = "<< /Type /Pages /Count " + kids.length + " /Kids [" + kids.map((n) => n + " 0 R").join(" ") + "] >>";
+  return objects;
+}
+
+// Lets the banner paint before a long stretch; a hidden tab gets no frames, hence the timer too.
+function nextPaint() {
+  return new Promise((resolve) => {
+    requestAnimationFrame(() => setTimeout(resolve, 0));
+    setTimeout(resolve, 100);
+  });
+}
+
+// One raster per placement, each distinct item rendered once and one at a time.
+// Resolves with null as soon as one cannot be encoded.
+async function rasterPlacements(placements, size, progress) {
+  const cache = new Map();
+  const rasters = [];
+  for (const item of placements) {
+    if (!cache.has(item.id)) {
+      if (progress) progress(cache.size + 1);
+      const raster = await rasterItem(item, size);
+      if (!raster) return null;
+      cache.set(item.id, raster);
+    }
+    rasters.push(cache.get(item.id));
+  }
+  return rasters;
+}
+
+async function savePdf() {
+  if (!state.img && state.sheet.length === 0) {
+    alert("Upload artwork first.");
+    setTab("design");
+    return;
+  }
+  const size = sizeOf();
+  const lay = layout(size.cutIn, state.gap);
+  const items = state.sheet.length ? state.sheet.slice() : [currentItem()];
+  const fill = state.sheet.length ? state.fillRest : true;
+  const placements = expandPlacements(items, lay.count, fill);
+  const pages = Math.max(1, Math.ceil(placements.length / lay.count));
+  const distinct = new Set(placements.map((p) => p.id)).size;
+  // A one-picture, one-page export is over at once; longer ones say how far they are.
+  const long = pages > 1 || distinct > 1;
+  const progress = long ? (n) => flash("Making PDF: picture " + n + " of " + distinct) : null;
+  const rasters = await rasterPlacements(placements, size, progress);
+  if (!rasters) {
+    flash("No PDF saved: the browser could not encode a pin's picture");
+    return;
+  }
+  if (long) {
+    flash("Making PDF: writing " + pages + (pages === 1 ? " page" : " pages"));
+    await nextPaint();
+  }
+  const blob = assemblePdf(pdfObjects(rasters, lay, size));
+  const link = document.createElement("a");
+  link.href = URL.createObjectURL(blob);
+  link.download = pdfDownloadName(state.pdfName, size);
+  link.click();
+  // A big sheet's file is tens of megabytes; let it go once the download has long begun.
+  setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+}
+
+function defaultPdfStem(size) {
+  return "Badgeway-" + size.label.replace(/\s+/g, "-").toLowerCase() + "-letter";
+}
+
+// A name every file system takes: no reserved or control characters, no
+// leading dots or spaces, at most 80 characters before ".pdf".
+function pdfDownloadName(raw, size) {
+  let stem = String(raw ?? "").trim().replace(/\.pdf$/i, "");
+  stem = stem.replace(/[\\/:*?"<>|\u0000-\u001f]+/g, "-");
+  stem = stem.replace(/\s+/g, " ").trim();
+  // A name of only dots and spaces would otherwise leave " ." behind.
+  stem = stem.replace(/^[.\s]+/, "");
+  if (!stem) stem = defaultPdfStem(size);
+  if (stem.length > PDF_NAME_LIMIT) stem = stem.slice(0, PDF_NAME_LIMIT).trim();
+  return stem + ".pdf";
+}
+
+document.getElementById("pdfName").addEventListener("input", (e) => {
+  state.pdfName = e.target.value.replace(/\.pdf$/i, "");
+});
