@@ -41,6 +41,13 @@ test('a drag pans one to one with the pointer, also beyond the editor, and a rel
   p = await placement(page);
   expect(p.panX).toBeCloseTo(2, 12);
   expect(p.panY).toBeCloseTo(0.5, 12);
+
+  // A cancelled pointer ends the drag too.
+  await page.mouse.down();
+  await page.dispatchEvent('#editor', 'pointercancel');
+  await page.mouse.move(box.x + 200, box.y + 200);
+  await page.mouse.up();
+  expect(await placement(page)).toEqual(p);
 });
 
 test('without a picture a press starts no drag and the wheel scrolls the page', async ({ ready: page }) => {

@@ -60,9 +60,13 @@ editor.addEventListener("pointermove", (e) => {
   drawEditor();
 });
 
-editor.addEventListener("pointerup", () => {
-  drag = null;
-});
+// A cancelled pointer (a touch taken over by the system) sends no release;
+// without this the drag would go on with the next hovering mouse.
+for (const type of ["pointerup", "pointercancel"]) {
+  editor.addEventListener(type, () => {
+    drag = null;
+  });
+}
 
 // Zooms about the pointer: the point of the picture under it stays put.
 editor.addEventListener("wheel", (e) => {
