@@ -2,6 +2,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <type_traits>
 #include <vector>
 #include <boost/system/error_code.hpp>
 
@@ -11,10 +12,10 @@ inline std::string fatalArg(const std::error_code& ec) { return ec.message(); }
 inline std::string fatalArg(const std::exception& e) { return e.what(); }
 inline std::string fatalArg(std::string_view s) { return std::string(s); }
 inline std::string fatalArg(const char* s) { return s; }
-inline std::string fatalArg(long long n) { return std::to_string(n); }
-inline std::string fatalArg(int n) { return std::to_string(n); }
-inline std::string fatalArg(unsigned n) { return std::to_string(n); }
-inline std::string fatalArg(unsigned short n) { return std::to_string(n); }
+template <class N, class = std::enable_if_t<std::is_integral_v<N>>>
+std::string fatalArg(N n) {
+    return std::to_string(n);
+}
 }  // namespace detail
 
 // Fills the format's placeholders (%v an error's message, %s a string, %d an

@@ -1,10 +1,9 @@
 #include "server.hpp"
 
-#include <chrono>
 #include <memory>
 #include <optional>
 
-#include <boost/asio/strand.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
 
 #ifndef _WIN32
@@ -20,25 +19,45 @@ namespace {
 constexpr std::uint32_t headerLimit = 16 * 1024;
 // Bodies are read and discarded; nothing the page sends has one.
 constexpr std::uint64_t bodyLimit = 1024 * 1024;
-constexpr auto idleTimeout = std::chrono::seconds(30);
+// After the system refuses a new descriptor, wait this long before accepting
+// again instead of spinning on the same refusal.
+constexpr auto acceptPause = std::chrono::milliseconds(50);
 
-bool endsWith(const std::string& s, std::string_view tail) {
-    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+constexpr std::string_view notFoundText = "404 page not found\n";
+constexpr std::string_view notAllowedText = "405 method not allowed\n";
+constexpr std::string_view badRequestText = "400 bad request\n";
+constexpr std::string_view tooLargeText = "413 request entity too large\n";
+constexpr std::string_view headersTooLargeText = "431 request header fields too large\n";
+
+beast::span<const char> bytes(std::string_view s) { return {s.data(), s.size()}; }
+
+bool endsWith(std::string_view s, std::string_view tail) {
+    return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
+}
+
+void plainText(Response& res, http::status status, std::string_view text) {
+    res.result(status);
+    res.set(http::field::content_type, "text/plain; charset=utf-8");
+    res.set("X-Content-Type-Options", "nosniff");
+    res.body() = bytes(text);
 }
 
 void notFound(Response& res) {
+    // An error is never cached, and says nothing about the file it is not.
     for (auto field : {http::field::cache_control, http::field::content_encoding, http::field::etag,
                        http::field::last_modified})
         res.erase(field);
-    res.result(http::status::not_found);
-    res.set(http::field::content_type, "text/plain; charset=utf-8");
-    res.set("X-Content-Type-Options", "nosniff");
-    res.body() = "404 page not found\n";
+    plainText(res, http::status::not_found, notFoundText);
+}
+
+bool isParseError(const beast::error_code& ec) {
+    return ec.category() == beast::error_code(http::error::bad_target).category();
 }
 
 class Session : public std::enable_shared_from_this<Session> {
 public:
-    Session(tcp::socket socket, const Handler& handler) : stream_(std::move(socket)), handler_(handler) {}
+    Session(tcp::socket socket, const Handler& handler, std::chrono::steady_clock::duration timeout)
+        : stream_(std::move(socket)), handler_(handler), timeout_(timeout) {}
 
     void start() { read(); }
 
@@ -47,102 +66,129 @@ private:
         parser_.emplace();
         parser_->header_limit(headerLimit);
         parser_->body_limit(bodyLimit);
-        stream_.expires_after(idleTimeout);
-        http::async_read(stream_, buffer_, *parser_,
-                         beast::bind_front_handler(&Session::onRead, shared_from_this()));
+        // One deadline for the whole request, so a client that sends a byte
+        // now and then cannot hold the connection for ever.
+        stream_.expires_after(timeout_);
+        http::async_read(stream_, buffer_, *parser_, beast::bind_front_handler(&Session::onRead, shared_from_this()));
     }
 
     void onRead(beast::error_code ec, std::size_t) {
         if (ec == http::error::end_of_stream) return close();
-        if (ec == beast::error::timeout || ec == asio::error::operation_aborted) return;
-        if (ec) return reject(ec);
+        if (isParseError(ec)) return reject(ec);
+        // A timeout or a dropped connection: nobody is left to answer.
+        if (ec) return;
 
-        http::request<http::string_body> full = parser_->release();
-        Request req(full.base());
+        const Request& req = parser_->get();
         res_ = {};
         res_.version(req.version());
         res_.keep_alive(req.keep_alive());
         res_.set(http::field::server, "Badgeway");
-        if (req.method() == http::verb::get || req.method() == http::verb::head) {
+        bool head = req.method() == http::verb::head;
+        if (head || req.method() == http::verb::get) {
             handler_(req, res_);
         } else {
-            res_.result(http::status::method_not_allowed);
+            plainText(res_, http::status::method_not_allowed, notAllowedText);
             res_.set(http::field::allow, "GET, HEAD");
-            res_.set(http::field::content_type, "text/plain; charset=utf-8");
-            res_.body() = "405 method not allowed\n";
         }
         res_.prepare_payload();
-        if (req.method() == http::verb::head) {
-            // HEAD answers with GET's headers, Content-Length included, and no body.
-            res_.body().clear();
-            send(true);
-            return;
-        }
-        send(false);
+        send(head);
     }
 
     void reject(beast::error_code ec) {
-        // A request that cannot be parsed: answer 400 (431 for oversized
-        // headers) and close; nothing more can be read from this stream.
+        // What follows a request that cannot be parsed cannot be trusted
+        // either: answer and close.
         res_ = {};
         res_.version(11);
-        res_.result(ec == http::error::header_limit ? http::status::request_header_fields_too_large
-                                                   : http::status::bad_request);
-        res_.set(http::field::content_type, "text/plain; charset=utf-8");
-        res_.body() = std::string(res_.reason()) + "\n";
+        res_.set(http::field::server, "Badgeway");
+        if (ec == http::error::header_limit)
+            plainText(res_, http::status::request_header_fields_too_large, headersTooLargeText);
+        else if (ec == http::error::body_limit)
+            plainText(res_, http::status::payload_too_large, tooLargeText);
+        else
+            plainText(res_, http::status::bad_request, badRequestText);
         res_.keep_alive(false);
         res_.prepare_payload();
         send(false);
     }
 
-    void send(bool head) {
+    // HEAD sends GET's header, Content-Length included, and no body.
+    void send(bool headOnly) {
         serializer_.emplace(res_);
-        serializer_->split(false);
-        auto self = shared_from_this();
-        auto done = [self](beast::error_code ec, std::size_t) {
+        auto done = [self = shared_from_this()](beast::error_code ec, std::size_t) {
             if (ec) return;
-            if (!self->res_.keep_alive()) return self->close();
+            if (self->res_.need_eof()) return self->close();
             self->read();
         };
-        stream_.expires_after(idleTimeout);
-        if (head)
+        stream_.expires_after(timeout_);
+        if (headOnly)
             http::async_write_header(stream_, *serializer_, std::move(done));
         else
             http::async_write(stream_, *serializer_, std::move(done));
     }
 
+    // Ends our side, then reads and drops whatever the client still sends
+    // until it closes too: closing with unread bytes would reset the
+    // connection and could destroy the answer before the client reads it.
     void close() {
         beast::error_code ec;
         stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
+        if (ec) return;
+        stream_.expires_after(timeout_);
+        drain();
+    }
+
+    void drain() {
+        buffer_.clear();
+        stream_.async_read_some(buffer_.prepare(4096), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+            if (!ec) self->drain();
+        });
     }
 
     beast::tcp_stream stream_;
     beast::flat_buffer buffer_;
     const Handler& handler_;
+    std::chrono::steady_clock::duration timeout_;
     std::optional<http::request_parser<http::string_body>> parser_;
     Response res_;
-    std::optional<http::response_serializer<http::string_body>> serializer_;
+    std::optional<http::response_serializer<http::span_body<const char>>> serializer_;
 };
 
-void acceptLoop(asio::io_context& io, tcp::acceptor& acceptor, const Handler& handler,
-                boost::system::error_code& result) {
-    acceptor.async_accept(asio::make_strand(io), [&](beast::error_code ec, tcp::socket socket) {
-        if (ec) {
-            // Running out of descriptors or a connection reset before accept
-            // are passing troubles of one connection, not the server's end.
-            if (ec == asio::error::connection_aborted || ec == asio::error::no_descriptors ||
-                ec == asio::error::no_buffer_space || ec == asio::error::connection_reset) {
-                acceptLoop(io, acceptor, handler, result);
+class Listener {
+public:
+    Listener(asio::io_context& io, tcp::acceptor& acceptor, const Handler& handler,
+             std::chrono::steady_clock::duration timeout)
+        : io_(io), acceptor_(acceptor), handler_(handler), timeout_(timeout), pause_(io) {}
+
+    void accept() {
+        acceptor_.async_accept([this](beast::error_code ec, tcp::socket socket) {
+            if (!ec) {
+                std::make_shared<Session>(std::move(socket), handler_, timeout_)->start();
+                return accept();
+            }
+            // A connection reset before it was taken, or no descriptor free
+            // for it right now, is one connection's trouble, not the server's.
+            if (ec == asio::error::connection_aborted || ec == asio::error::connection_reset) return accept();
+            if (ec == asio::error::no_descriptors || ec == asio::error::no_buffer_space ||
+                ec == asio::error::no_memory) {
+                pause_.expires_after(acceptPause);
+                pause_.async_wait([this](beast::error_code) { accept(); });
                 return;
             }
-            result = ec;
-            io.stop();
-            return;
-        }
-        std::make_shared<Session>(std::move(socket), handler)->start();
-        acceptLoop(io, acceptor, handler, result);
-    });
-}
+            result_ = ec;
+            io_.stop();
+        });
+    }
+
+    boost::system::error_code result() const { return result_; }
+
+private:
+    asio::io_context& io_;
+    tcp::acceptor& acceptor_;
+    const Handler& handler_;
+    std::chrono::steady_clock::duration timeout_;
+    asio::steady_timer pause_;
+    boost::system::error_code result_;
+};
 
 }  // namespace
 
@@ -153,13 +199,15 @@ Handler withNoCache(Handler next) {
     };
 }
 
-std::string contentType(const std::string& path) {
-    static const std::pair<const char*, const char*> types[] = {
-        {".html", "text/html; charset=utf-8"},  {".css", "text/css; charset=utf-8"},
-        {".js", "text/javascript; charset=utf-8"}, {".json", "application/json"},
-        {".svg", "image/svg+xml"},              {".png", "image/png"},
-        {".jpg", "image/jpeg"},                 {".ico", "image/x-icon"},
-        {".txt", "text/plain; charset=utf-8"},
+std::string contentType(std::string_view path) {
+    static const std::pair<std::string_view, const char*> types[] = {
+        {".html", "text/html; charset=utf-8"},
+        {".css", "text/css; charset=utf-8"},
+        {".js", "text/javascript; charset=utf-8"},
+        {".json", "application/json"},
+        {".svg", "image/svg+xml"},
+        {".png", "image/png"},
+        {".ico", "image/x-icon"},
     };
     for (const auto& [ext, type] : types)
         if (endsWith(path, ext)) return type;
@@ -169,23 +217,25 @@ std::string contentType(const std::string& path) {
 Handler fileHandler(FileTree tree) {
     return [tree = std::move(tree)](const Request& req, Response& res) {
         std::string_view target(req.target().data(), req.target().size());
-        target = target.substr(0, target.find_first_of("?#"));
-        if (target.empty() || target.front() != '/') return notFound(res);
+        target = target.substr(0, target.find('?'));
+        // Only plain paths name a file: escapes and dot segments never do here.
+        if (target.empty() || target.front() != '/' || target.find_first_of("%\\") != std::string_view::npos ||
+            target.find("/.") != std::string_view::npos)
+            return notFound(res);
         std::string path(target.substr(1));
-        if (path.find("%") != std::string::npos || path.find("..") != std::string::npos) return notFound(res);
 
-        // index.html is only ever served under its folder's own path.
-        if (path == "index.html" || endsWith(path, "/index.html")) {
+        if (path.empty() || path.back() == '/') path += "index.html";
+        const FileTree::File* file = tree.find(path);
+        if (!file) return notFound(res);
+        // A folder's index.html is only ever served under the folder's own path.
+        if (endsWith(target, "/index.html")) {
             res.result(http::status::moved_permanently);
             res.set(http::field::location, "./");
             return;
         }
-        if (path.empty() || path.back() == '/') path += "index.html";
-        const FileTree::File* file = tree.find(path);
-        if (!file) return notFound(res);
         res.result(http::status::ok);
         res.set(http::field::content_type, contentType(file->path));
-        res.body().assign(file->bytes.data(), file->bytes.size());
+        res.body() = bytes(file->bytes);
     };
 }
 
@@ -195,10 +245,11 @@ void Router::handle(std::string pattern, Handler handler) {
 
 void Router::operator()(const Request& req, Response& res) const {
     std::string_view target(req.target().data(), req.target().size());
+    std::string_view path = target.substr(0, target.find('?'));
     const std::pair<std::string, Handler>* best = nullptr;
     for (const auto& route : routes_) {
         const std::string& p = route.first;
-        bool match = p.back() == '/' ? target.substr(0, p.size()) == p : target.substr(0, target.find('?')) == p;
+        bool match = p.back() == '/' ? path.substr(0, p.size()) == p : path == p;
         if (match && (!best || p.size() > best->first.size())) best = &route;
     }
     if (!best) return notFound(res);
@@ -210,7 +261,8 @@ tcp::acceptor listenLoopback(asio::io_context& io, boost::system::error_code& ec
     tcp::endpoint endpoint(asio::ip::make_address_v4("127.0.0.1"), 0);
     if (acceptor.open(endpoint.protocol(), ec)) return acceptor;
 #ifndef _WIN32
-    // Keep the listener out of the browser opener's process.
+    // Keep the listener out of the browser opener's process, or the browser
+    // would hold the port after the program has ended.
     ::fcntl(acceptor.native_handle(), F_SETFD, FD_CLOEXEC);
 #endif
     if (acceptor.bind(endpoint, ec)) return acceptor;
@@ -218,10 +270,12 @@ tcp::acceptor listenLoopback(asio::io_context& io, boost::system::error_code& ec
     return acceptor;
 }
 
-boost::system::error_code serve(asio::io_context& io, tcp::acceptor& acceptor, Handler handler) {
-    boost::system::error_code result;
-    acceptLoop(io, acceptor, handler, result);
+boost::system::error_code serve(asio::io_context& io, tcp::acceptor& acceptor, Handler handler,
+                                std::chrono::steady_clock::duration timeout) {
+    Listener listener(io, acceptor, handler, timeout);
+    listener.accept();
+    // Runs until the accept loop stops on an error it cannot pass over; the
+    // sessions still open end with the process.
     io.run();
-    if (!result) result = asio::error::operation_aborted;
-    return result;
+    return listener.result() ? listener.result() : asio::error::operation_aborted;
 }

@@ -1,8 +1,10 @@
 #pragma once
 // The page server: a router with one route, the file handler over the
 // embedded tree wrapped by withNoCache, and an asynchronous HTTP/1.1 server.
+#include <chrono>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -15,19 +17,21 @@
 namespace http = boost::beast::http;
 using tcp = boost::asio::ip::tcp;
 
-using Request = http::request<http::empty_body>;
-using Response = http::response<http::string_body>;
+using Request = http::request<http::string_body>;
+// Every body the server sends is bytes that outlive it (the embedded files and
+// constant texts), so answers point at them instead of copying them.
+using Response = http::response<http::span_body<const char>>;
 using Handler = std::function<void(const Request&, Response&)>;
 
 // Sets "Cache-Control: no-store" and passes on to `next`.
 Handler withNoCache(Handler next);
 
-// Serves the files of `tree`: a folder's path answers with its index.html, a
-// path ending in index.html is sent to "./", anything else missing is 404.
+// Serves the files of `tree`: a folder's path answers with its index.html, the
+// path of an index.html in the tree is sent to "./", anything else is 404.
 Handler fileHandler(FileTree tree);
 
 // The content type for a file name, from its extension.
-std::string contentType(const std::string& path);
+std::string contentType(std::string_view path);
 
 class Router {
 public:
@@ -42,6 +46,11 @@ private:
 // Opens a listener on 127.0.0.1 at a port the system picks.
 tcp::acceptor listenLoopback(boost::asio::io_context& io, boost::system::error_code& ec);
 
+// How long a connection may sit between requests, or take over one request or
+// answer, before it is closed.
+constexpr std::chrono::steady_clock::duration idleTimeout = std::chrono::seconds(30);
+
 // Accepts and serves connections on `acceptor` until accepting fails; returns
 // that error. Connections are served concurrently on `io`'s thread.
-boost::system::error_code serve(boost::asio::io_context& io, tcp::acceptor& acceptor, Handler handler);
+boost::system::error_code serve(boost::asio::io_context& io, tcp::acceptor& acceptor, Handler handler,
+                                std::chrono::steady_clock::duration timeout = idleTimeout);

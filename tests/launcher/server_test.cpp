@@ -1,7 +1,299 @@
+// The server in-process on a real loopback socket, spoken to over plain
+// sockets so that malformed and half requests can be sent as they are.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <thread>
+
+#include <sys/socket.h>
+#include <sys/time.h>
+
+#include <boost/beast/core.hpp>
+
 #include "browser.hpp"
+#include "fatal.hpp"
+#include "server.hpp"
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+
+namespace {
+
+std::string pageFile() {
+    std::ifstream in(PAGE_FILE, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The program's own router over the embedded tree, served on a thread.
+class TestServer {
+public:
+    explicit TestServer(std::chrono::steady_clock::duration timeout = idleTimeout) {
+        std::error_code treeError;
+        router_.handle("/", withNoCache(fileHandler(FileTree::embedded().sub("web", treeError))));
+        EXPECT_FALSE(treeError);
+        boost::system::error_code ec;
+        acceptor_.emplace(listenLoopback(io_, ec));
+        EXPECT_FALSE(ec) << ec.message();
+        port_ = acceptor_->local_endpoint().port();
+        thread_ = std::thread([this, timeout] { serve(io_, *acceptor_, std::cref(router_), timeout); });
+    }
+    ~TestServer() {
+        io_.stop();
+        thread_.join();
+    }
+    unsigned short port() const { return port_; }
+
+private:
+    asio::io_context io_{1};
+    Router router_;
+    std::optional<tcp::acceptor> acceptor_;
+    unsigned short port_ = 0;
+    std::thread thread_;
+};
+
+using Answer = http::response<http::string_body>;
+
+// A blocking client whose reads give up after a few seconds, so a server that
+// never answers fails the test instead of hanging it.
+class Client {
+public:
+    explicit Client(unsigned short port) {
+        socket_.connect({asio::ip::make_address_v4("127.0.0.1"), port});
+        timeval limit{5, 0};
+        setsockopt(socket_.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    }
+    void send(std::string_view bytes) { asio::write(socket_, asio::buffer(bytes.data(), bytes.size())); }
+    Answer read(bool head = false) {
+        http::response_parser<http::string_body> parser;
+        parser.body_limit(16 * 1024 * 1024);
+        parser.skip(head);
+        http::read(socket_, buffer_, parser);
+        return parser.release();
+    }
+    Answer ask(std::string_view request, bool head = false) {
+        send(request);
+        return read(head);
+    }
+    // True once the server has closed the connection; false if it is still
+    // open (the read times out) or more bytes arrive.
+    bool closed() {
+        if (buffer_.size() > 0) return false;
+        char byte;
+        boost::system::error_code ec;
+        socket_.read_some(asio::buffer(&byte, 1), ec);
+        return ec == asio::error::eof || ec == asio::error::connection_reset;
+    }
+
+private:
+    asio::io_context io_;
+    tcp::socket socket_{io_};
+    beast::flat_buffer buffer_;
+};
+
+std::string get(std::string_view target) {
+    return "GET " + std::string(target) + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+}
+
+std::string header(const Answer& a, http::field f) {
+    auto it = a.find(f);
+    return it == a.end() ? "(absent)" : std::string(it->value());
+}
+
+class ServerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { server = new TestServer(); }
+    static void TearDownTestSuite() { delete server; }
+    static TestServer* server;
+};
+TestServer* ServerTest::server = nullptr;
+
+struct SurfaceCase {
+    std::string request;
+    unsigned status;
+    std::string body;  // "(page)" for the page file's bytes
+    std::string contentType;
+    std::string cacheControl;
+    std::string location;
+    std::string allow;
+};
+
+TEST_F(ServerTest, AnswersTheHttpSurface) {
+    const std::string page = pageFile();
+    ASSERT_FALSE(page.empty());
+    const std::string text = "text/plain; charset=utf-8";
+    const std::string absent = "(absent)";
+    const SurfaceCase cases[] = {
+        {get("/"), 200, "(page)", "text/html; charset=utf-8", "no-store", absent, absent},
+        {get("/?reload=1"), 200, "(page)", "text/html; charset=utf-8", "no-store", absent, absent},
+        {get("/index.html"), 301, "", absent, "no-store", "./", absent},
+        {get("/favicon.ico"), 404, "404 page not found\n", text, absent, absent, absent},
+        {get("/web/index.html"), 404, "404 page not found\n", text, absent, absent, absent},
+        {get("/%2e%2e/web/index.html"), 404, "404 page not found\n", text, absent, absent, absent},
+        {"POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\n\r\nabc", 405, "405 method not allowed\n", text, absent,
+         absent, "GET, HEAD"},
+        {"DELETE /index.html HTTP/1.1\r\nHost: x\r\n\r\n", 405, "405 method not allowed\n", text, absent, absent,
+         "GET, HEAD"},
+    };
+    // One keep-alive connection for all of them: every answer leaves it usable.
+    Client client(server->port());
+    for (const SurfaceCase& c : cases) {
+        SCOPED_TRACE(c.request.substr(0, c.request.find('\r')));
+        Answer a = client.ask(c.request);
+        EXPECT_EQ(a.result_int(), c.status);
+        EXPECT_EQ(a.body(), c.body == "(page)" ? page : c.body);
+        EXPECT_EQ(header(a, http::field::content_type), c.contentType);
+        EXPECT_EQ(header(a, http::field::cache_control), c.cacheControl);
+        EXPECT_EQ(header(a, http::field::location), c.location);
+        EXPECT_EQ(header(a, http::field::allow), c.allow);
+        EXPECT_EQ(header(a, http::field::content_length), std::to_string(a.body().size()));
+    }
+}
+
+TEST_F(ServerTest, HeadAnswersLikeGetWithoutTheBody) {
+    Client client(server->port());
+    for (std::string target : {"/", "/index.html", "/favicon.ico"}) {
+        SCOPED_TRACE(target);
+        Answer got = client.ask(get(target));
+        Answer head = client.ask("HEAD " + target + " HTTP/1.1\r\nHost: x\r\n\r\n", true);
+        EXPECT_EQ(head.result(), got.result());
+        EXPECT_TRUE(head.body().empty());
+        for (auto f : {http::field::content_type, http::field::content_length, http::field::cache_control,
+                       http::field::location})
+            EXPECT_EQ(header(head, f), header(got, f));
+    }
+    // Nothing of a body followed the header: the next answer parses cleanly.
+    EXPECT_EQ(client.ask(get("/")).result(), http::status::ok);
+}
+
+TEST_F(ServerTest, KeepsConnectionsAliveAndAnswersPipelinedRequestsInOrder) {
+    Client client(server->port());
+    client.send(get("/favicon.ico") + get("/") + get("/index.html"));
+    EXPECT_EQ(client.read().result_int(), 404u);
+    EXPECT_EQ(client.read().body(), pageFile());
+    EXPECT_EQ(client.read().result_int(), 301u);
+
+    // HTTP/1.0 without keep-alive, or a request to close: answer, then close.
+    for (std::string request : {"GET / HTTP/1.0\r\n\r\n", "GET / HTTP/1.1\r\nConnection: close\r\n\r\n"}) {
+        Client once(server->port());
+        EXPECT_EQ(once.ask(request).result(), http::status::ok);
+        EXPECT_TRUE(once.closed());
+    }
+}
+
+TEST_F(ServerTest, RefusesMalformedRequestsAndGoesOnServing) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        unsigned status;
+    } cases[] = {
+        {"garbage bytes", std::string("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03\r\n\r\n", 15), 400},
+        {"bad request line", "GET\r\n\r\n", 400},
+        {"bad version", "GET / HTTP/9\r\n\r\n", 400},
+        {"space in the target", "GET /a b HTTP/1.1\r\n\r\n", 400},
+        {"header without a colon", "GET / HTTP/1.1\r\nHost 127.0.0.1\r\n\r\n", 400},
+        {"bad content length", "GET / HTTP/1.1\r\nContent-Length: x\r\n\r\n", 400},
+        {"oversized headers", "GET / HTTP/1.1\r\nX-Big: " + std::string(64 * 1024, 'a') + "\r\n\r\n", 431},
+        {"oversized body", "POST / HTTP/1.1\r\nContent-Length: 100000000\r\n\r\n", 413},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            Client bad(server->port());
+            Answer a = bad.ask(c.bytes);
+            EXPECT_EQ(a.result_int(), c.status);
+            EXPECT_EQ(header(a, http::field::cache_control), "(absent)");
+            EXPECT_TRUE(bad.closed());
+        }
+        Client good(server->port());
+        EXPECT_EQ(good.ask(get("/")).result(), http::status::ok);
+    }
+
+    // A client that sends half a request and hangs up gets nothing back, and
+    // the server goes on.
+    {
+        Client half(server->port());
+        half.send("GET / HTTP/1.1\r\nHo");
+    }
+    Client good(server->port());
+    EXPECT_EQ(good.ask(get("/")).result(), http::status::ok);
+}
+
+TEST_F(ServerTest, IdleAndSlowConnectionsDoNotHoldUpOthers) {
+    std::vector<std::unique_ptr<Client>> waiting;
+    for (int i = 0; i < 10; ++i) {
+        waiting.push_back(std::make_unique<Client>(server->port()));
+        if (i % 2) waiting.back()->send("GET / HTTP/1.1\r\nHost: 127.");
+    }
+    Client fresh(server->port());
+    EXPECT_EQ(fresh.ask(get("/")).body(), pageFile());
+    // The slow ones can still finish their requests.
+    waiting[1]->send("0.0.1\r\n\r\n");
+    EXPECT_EQ(waiting[1]->read().result(), http::status::ok);
+}
+
+TEST(ServerTimeout, ClosesIdleAndUnfinishedConnections) {
+    TestServer server(std::chrono::milliseconds(200));
+    Client idle(server.port());
+    Client half(server.port());
+    half.send("GET / HTTP/1.1\r\n");
+    Client between(server.port());
+    EXPECT_EQ(between.ask(get("/")).result(), http::status::ok);
+    EXPECT_TRUE(idle.closed());
+    EXPECT_TRUE(half.closed());
+    EXPECT_TRUE(between.closed());
+}
+
+TEST(WithNoCache, ReplacesAnyCacheControlAndPassesTheRequestOn) {
+    bool called = false;
+    Handler h = withNoCache([&](const Request& req, Response& res) {
+        called = true;
+        EXPECT_EQ(req.target(), "/x");
+        EXPECT_EQ(res[http::field::cache_control], "no-store");
+    });
+    Request req(http::verb::get, "/x", 11);
+    Response res;
+    res.set(http::field::cache_control, "max-age=600");
+    h(req, res);
+    EXPECT_TRUE(called);
+    EXPECT_EQ(std::distance(res.find(http::field::cache_control), res.end()), 1);
+}
+
+TEST(EmbeddedTree, NarrowsToTheWebFolderHoldingThePage) {
+    std::error_code ec;
+    FileTree web = FileTree::embedded().sub("web", ec);
+    ASSERT_FALSE(ec);
+    const FileTree::File* page = web.find("index.html");
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->bytes, pageFile());
+
+    FileTree::embedded().sub("missing", ec);
+    EXPECT_TRUE(ec);
+}
+
+TEST(Fatal, FillsThePlaceholdersAndEndsTheLine) {
+    const struct {
+        std::string_view format;
+        std::vector<std::string> args;
+        std::string line;
+    } cases[] = {
+        {"Badgeway could not open a local port: %v", {"Address already in use"},
+         "Badgeway could not open a local port: Address already in use\n"},
+        {"%v", {"accept failed"}, "accept failed\n"},
+        {"port %d of %s, 100%%", {"8080", "loopback"}, "port 8080 of loopback, 100%\n"},
+        {"no argument: %v", {}, "no argument: %!v(MISSING)\n"},
+        {"", {}, "\n"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(formatFatal(c.format, c.args), c.line);
+    EXPECT_EQ(detail::fatalArg(std::make_error_code(std::errc::address_in_use)),
+              std::make_error_code(std::errc::address_in_use).message());
+    EXPECT_EQ(detail::fatalArg(static_cast<unsigned short>(65535)), "65535");
+}
 
 TEST(OpenBrowser, WindowsCommandLinePassesAnEmptyTitle) {
     EXPECT_EQ(windowsCommandLine("http://127.0.0.1:4321/"), "cmd /c start \"\" http://127.0.0.1:4321/");
 }
+
+}  // namespace
