@@ -217,14 +217,13 @@ test.describe('a fill change and the sheet', () => {
     await page.click('#sample');
     // Zoomed right out, the fill shows round the picture in every view.
     await page.evaluate(() => applyZoomMm(0));
-    const slotEdge = () => page.evaluate(() => {
-      const size = sizeOf();
-      const cell = layout(size.cutIn, state.gap).cells[0];
-      const c = document.getElementById('letter');
-      const s = c.width / LETTER.w;
-      const d = c.getContext('2d').getImageData(Math.floor((cell.x + size.cutIn * 0.2) * s), Math.floor((cell.y + size.cutIn / 2) * s), 1, 1).data;
-      return '#' + [d[0], d[1], d[2]].map((v) => v.toString(16).padStart(2, '0')).join('');
+    // A point of the first slot, 0.3 of the cut diameter left of its centre.
+    const [sx, sy] = await page.evaluate(() => {
+      const cut = sizeOf().cutIn;
+      const cell = layout(cut, state.gap).cells[0];
+      return [(cell.x + cut * 0.2) / LETTER.w, (cell.y + cut / 2) / LETTER.h];
     });
+    const slotEdge = () => pixel(page, 'letter', sx, sy);
 
     await page.click('#nav [data-tab="preview"]');
     await page.evaluate(() => document.querySelector('#swatches [data-fill="#8f2d24"]').click());
