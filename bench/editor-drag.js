@@ -2,7 +2,7 @@
 // Times the design editor's repaint during a drag: 200 pointer moves over a
 // 720 px editor at pixel ratio 2 in headless Chromium, for the pine sample and
 // for an 8000 × 6000 photo-like picture made here. Prints the median and 95th
-// percentile of each move's handler time, and of the same with the canvas
+// percentile (and minimum) of each move's handler time, and of the same with the canvas
 // flushed (one pixel read back, which makes the browser finish the drawing).
 //
 //   BADGEWAY_BIN=build/badgeway node bench/editor-drag.js
@@ -18,7 +18,8 @@ function percentile(sorted, p) {
 
 function figures(times) {
   const sorted = [...times].sort((a, b) => a - b);
-  return `median ${percentile(sorted, 0.5).toFixed(2)} ms, p95 ${percentile(sorted, 0.95).toFixed(2)} ms`;
+  // The minimum shows the cost on a quiet machine when other work shares the CPU.
+  return `median ${percentile(sorted, 0.5).toFixed(2)} ms, p95 ${percentile(sorted, 0.95).toFixed(2)} ms, min ${sorted[0].toFixed(2)} ms`;
 }
 
 // Records, in the page, the time from the first listener of each pointer move
