@@ -23,10 +23,7 @@ function syncSliders() {
   showRotation();
   document.getElementById("gap").value = String(state.gap);
   document.getElementById("gapVal").textContent = state.gap.toFixed(2) + " in";
-  // The PDF name's default stem belongs to the export, which may not be loaded yet.
-  if (typeof defaultPdfStem === "function") {
-    document.getElementById("pdfName").placeholder = defaultPdfStem(sizeOf());
-  }
+  document.getElementById("pdfName").placeholder = defaultPdfStem(sizeOf());
 }
 
 function showRotation() {
