@@ -214,31 +214,26 @@ test.describe('the pin spacing controls', () => {
   });
 
   test('the buttons move by one hundredth and stop at the ends', async ({ ready }) => {
-    const minus = ready.getByRole('button', { name: 'Tighter spacing' });
-    const plus = ready.getByRole('button', { name: 'Wider spacing' });
-    const gap = () => ready.evaluate(() => state.gap);
-
-    for (let i = 0; i < 3; i++) await plus.click();
-    expect(await gap()).toBe(await ready.evaluate(() => clampGap(0.15)));
-    await expect(ready.locator('#gapVal')).toHaveText('0.15 in');
-    expect(await counts(ready)).toEqual([30, 20, 12, 12, 6, 4, 2, 1]);
-    await plus.click();
-    expect(await counts(ready)).toEqual([24, 16, 12, 12, 6, 4, 2, 1]);
-
-    await ready.locator('#gap').fill('0');
-    await minus.click();
-    expect(await gap()).toBe(0);
-    await expect(ready.locator('#gapVal')).toHaveText('0.00 in');
-    await plus.click();
-    await expect(ready.locator('#gapVal')).toHaveText('0.01 in');
-    expect(await counts(ready)).toEqual([30, 20, 12, 12, 6, 4, 2, 1]);
-
-    await ready.locator('#gap').fill('1.5');
-    await plus.click();
-    expect(await gap()).toBe(1.5);
-    await expect(ready.locator('#gapVal')).toHaveText('1.50 in');
-    await minus.click();
-    await expect(ready.locator('#gapVal')).toHaveText('1.49 in');
+    const buttons = {
+      '−': ready.getByRole('button', { name: 'Tighter spacing' }),
+      '+': ready.getByRole('button', { name: 'Wider spacing' }),
+    };
+    // [button, or the slider's new value; label after; counts on the cards after, where they change]
+    const steps = [
+      ['+', '0.13 in'], ['+', '0.14 in'], ['+', '0.15 in', [30, 20, 12, 12, 6, 4, 2, 1]],
+      ['+', '0.16 in', [24, 16, 12, 12, 6, 4, 2, 1]],
+      ['0', '0.00 in'], ['−', '0.00 in', [30, 20, 20, 12, 6, 4, 2, 1]],
+      ['+', '0.01 in', [30, 20, 12, 12, 6, 4, 2, 1]],
+      ['1.5', '1.50 in'], ['+', '1.50 in', [9, 6, 6, 6, 4, 2, 1, 1]], ['−', '1.49 in'],
+    ];
+    for (const [action, label, cards] of steps) {
+      if (buttons[action]) await buttons[action].click();
+      else await ready.locator('#gap').fill(action);
+      await expect(ready.locator('#gapVal'), action).toHaveText(label);
+      // Exactly the spacing that the label names, with no drift from repeated steps.
+      expect(await ready.evaluate((l) => state.gap === clampGap(parseFloat(l)), label), label).toBe(true);
+      if (cards) expect(await counts(ready), label).toEqual(cards);
+    }
     await expect(ready.locator('#gap')).toHaveValue('1.49');
   });
 });
