@@ -24,8 +24,9 @@ test.describe('the editor side', () => {
       document.querySelector('.desk').style.width = '500px';
       drawEditor();
     });
-    const frame = await page.evaluate(() => editor.parentElement.clientWidth);
-    expect(await side()).toEqual([frame, frame, frame, frame]);
+    // The frame's room inside its 10 px padding, so the canvas never overflows it.
+    const room = await page.evaluate(() => editor.parentElement.clientWidth - 20);
+    expect(await side()).toEqual([room, room, room, room]);
 
     await page.evaluate(() => {
       document.querySelector('.desk').style.width = '';

@@ -8,12 +8,18 @@ const KRAFT = "#c4b8a4";
 const INK = "#1a1714";
 const GUIDE = "#2c4a46";
 
-// The editor's side in CSS pixels. Besides its frame's width it also keeps
-// within the page's cap on a canvas's shown height (70 % of the window), so
-// the square bitmap is never shown squeezed and the pointer mapping holds.
+// The editor's side in CSS pixels: the room inside its frame (the frame's
+// client width less its padding, so a narrow window does not push the canvas
+// out of the frame), at most 720, and within the page's cap on a canvas's
+// shown height (70 % of the window), so the square bitmap is never shown
+// squeezed and the pointer mapping holds. While step 2 is hidden the frame
+// has no width and 640 stands in.
 function editorSide() {
-  const frame = editor.parentElement.clientWidth || 640;
-  return Math.min(720, frame, Math.floor(window.innerHeight * 0.7));
+  const frame = editor.parentElement;
+  const style = getComputedStyle(frame);
+  const pad = parseFloat(style.paddingLeft) + parseFloat(style.paddingRight);
+  const room = frame.clientWidth ? frame.clientWidth - pad : 640;
+  return Math.min(720, room, Math.floor(window.innerHeight * 0.7));
 }
 
 function drawEditor() {

@@ -42,10 +42,7 @@ function makeSample(palette) {
 
 function useSample(palette) {
   state.img = makeSample(palette);
-  state.panX = 0;
-  state.panY = 0;
-  state.zoom = 1;
-  state.rotation = 0;
+  resetPlacement();
   syncSliders();
   drawEditor();
 }
