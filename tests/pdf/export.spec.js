@@ -152,7 +152,7 @@ test.describe('the letter PDF export', () => {
       .observe(document.getElementById('banner'), { childList: true, characterData: true, subtree: true }));
     const pdf = await download(ready, '#save', info.outputDir);
     checkFile(pdf.file, { pages: 33, px: 413, images: Array(33).fill(30) });
-    expect(progress).toContain('Making PDF: picture 10 of 10');
+    expect(progress[0]).toBe('Making PDF: picture 1 of 10');
     expect(progress[progress.length - 1]).toBe('Making PDF: writing 33 pages');
     // Still answering after the export.
     await showStep(ready, 'size');

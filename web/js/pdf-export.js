@@ -11,6 +11,7 @@ const QUARTER_CIRCLE = 0.5522847498;
 // The vector cut line's width, in points; it runs half that inside the cut radius.
 const CUT_LINE_PT = 0.7;
 const PDF_NAME_LIMIT = 80;
+const PROGRESS_EVERY_MS = 250;
 
 function halfUp(v) {
   return Math.floor(v + 0.5);
@@ -114,22 +115,30 @@ function pdfObjects(rasters, lay, size) {
   return objects;
 }
 
-// Lets the banner paint before a long stretch; a hidden tab gets no frames, hence the timer too.
+// Two frames, so that a change of the banner is painted and committed before
+// the next step; a hidden tab gets no frames, hence the timer.
 function nextPaint() {
   return new Promise((resolve) => {
-    requestAnimationFrame(() => setTimeout(resolve, 0));
-    setTimeout(resolve, 100);
+    requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(resolve, 0)));
+    setTimeout(resolve, 200);
   });
 }
 
 // One raster per placement, each distinct item rendered once and one at a time.
-// Resolves with null as soon as one cannot be encoded.
+// Resolves with null as soon as one cannot be encoded. Progress is shown at
+// most every quarter second, and each time painted before the next encoding:
+// the browser holds back an encoding that starts while a repaint is pending.
 async function rasterPlacements(placements, size, progress) {
   const cache = new Map();
   const rasters = [];
+  let shownAt = -Infinity;
   for (const item of placements) {
     if (!cache.has(item.id)) {
-      if (progress) progress(cache.size + 1);
+      if (progress && performance.now() - shownAt >= PROGRESS_EVERY_MS) {
+        progress(cache.size + 1);
+        await nextPaint();
+        shownAt = performance.now();
+      }
       const raster = await rasterItem(item, size);
       if (!raster) return null;
       cache.set(item.id, raster);

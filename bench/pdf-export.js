@@ -1,0 +1,166 @@
+#!/usr/bin/env node
+// Times the letter PDF export, from the press of "Save letter PDF" to the click
+// of the download link, beside the time the browser alone takes to encode the
+// same rasters as JPEG, both measured in the same run, for three sheets:
+//   one design filling the 2.25 in sheet (6 pins, 1 raster);
+//   30 different photo-like designs at the 1 in size (30 pins, 30 rasters);
+//   one design on 6 pages at the 6 in size (6 pins, 1 raster, about 16 MB).
+// Also prints how far the file's size exceeds the sum of its JPEG copies, per pin.
+// The browser encodes a canvas for toBlob in idle time and waits up to a second
+// for it when the machine is busy, so the fastest run is printed beside the median.
+//
+//   BADGEWAY_BIN=build/badgeway node bench/pdf-export.js
+const fs = require('fs');
+const { chromium } = require('@playwright/test');
+const { startProgram } = require('../tests/browser/fixtures');
+const { chooseSize, showStep } = require('../tests/pdf/pdf-tools');
+
+const RUNS = 7;
+
+function median(values) {
+  const s = [...values].sort((a, b) => a - b);
+  const mid = s.length / 2;
+  return s.length % 2 ? s[Math.floor(mid)] : (s[mid - 1] + s[mid]) / 2;
+}
+
+// Records, in the page, the moment of the press and of the download link's
+// click, and keeps every canvas the export encodes so that the same rasters
+// can be encoded again alone.
+async function instrument(page) {
+  await page.evaluate(() => {
+    const toBlob = HTMLCanvasElement.prototype.toBlob;
+    window.bench = { pressed: 0, clicked: 0, canvases: [], toBlob };
+    document.getElementById('save').addEventListener('click', () => { bench.pressed = performance.now(); }, true);
+    const click = HTMLAnchorElement.prototype.click;
+    HTMLAnchorElement.prototype.click = function () { bench.clicked = performance.now(); return click.call(this); };
+    HTMLCanvasElement.prototype.toBlob = function (...args) { bench.canvases.push(this); return toBlob.apply(this, args); };
+  });
+}
+
+// The export's own encodings, repeated one after another on the same canvases:
+// encoding at the export's quality and reading the bytes, nothing else.
+async function encodeAlone(page) {
+  return page.evaluate(async () => {
+    const canvases = bench.canvases.splice(0);
+    const t0 = performance.now();
+    for (const c of canvases) {
+      const blob = await new Promise((r) => bench.toBlob.call(c, r, 'image/jpeg', JPEG_QUALITY));
+      await blob.arrayBuffer();
+    }
+    return { ms: performance.now() - t0, rasters: canvases.length };
+  });
+}
+
+async function exportOnce(page) {
+  const [dl] = await Promise.all([page.waitForEvent('download'), page.click('#save')]);
+  const bytes = fs.readFileSync(await dl.path());
+  const { pressed, clicked } = await page.evaluate(() => bench);
+  const text = bytes.toString('latin1');
+  const jpegs = [...text.matchAll(/\/DCTDecode \/Length (\d+) >>/g)].map((m) => Number(m[1]));
+  const alone = await encodeAlone(page);
+  return { exportMs: clicked - pressed, encodeMs: alone.ms, rasters: alone.rasters, size: bytes.length, jpegs };
+}
+
+// Photo-like designs: soft blobs of colour under fine noise, different for each
+// seed, loaded as files would be and each added to the sheet as its own design.
+async function addPhotoDesigns(page, count) {
+  await page.evaluate(async (n) => {
+    for (let k = 0; k < n; k++) {
+      const c = document.createElement('canvas');
+      c.width = 1600;
+      c.height = 1200;
+      const g = c.getContext('2d');
+      let seed = 11 + k * 7919;
+      const rnd = () => ((seed = (seed * 16807) % 2147483647) / 2147483647);
+      g.fillStyle = `hsl(${rnd() * 360}, 40%, 50%)`;
+      g.fillRect(0, 0, c.width, c.height);
+      for (let i = 0; i < 60; i++) {
+        const x = rnd() * c.width, y = rnd() * c.height, r = 60 + rnd() * 400;
+        const grad = g.createRadialGradient(x, y, 0, x, y, r);
+        grad.addColorStop(0, `hsla(${rnd() * 360}, 60%, ${20 + rnd() * 60}%, 0.8)`);
+        grad.addColorStop(1, 'hsla(0, 0%, 50%, 0)');
+        g.fillStyle = grad;
+        g.fillRect(x - r, y - r, 2 * r, 2 * r);
+      }
+      const noise = g.getImageData(0, 0, c.width, c.height);
+      for (let i = 0; i < noise.data.length; i += 4) {
+        const v = (rnd() - 0.5) * 24;
+        noise.data[i] += v; noise.data[i + 1] += v; noise.data[i + 2] += v;
+      }
+      g.putImageData(noise, 0, 0);
+      const blob = await new Promise((r) => c.toBlob(r, 'image/jpeg', 0.9));
+      const before = state.img;
+      loadFile(new File([blob], `photo-${k}.jpg`, { type: 'image/jpeg' }));
+      while (state.img === before) await new Promise((r) => setTimeout(r, 10));
+      addCurrentToSheet();
+    }
+  }, count);
+}
+
+const cases = [
+  {
+    name: 'one design, 2.25 in sheet',
+    async setUp(page) {
+      await chooseSize(page, '2-25in');
+      await showStep(page, 'design');
+      await page.click('#sample');
+    },
+  },
+  {
+    name: '30 designs, 1 in size',
+    async setUp(page) {
+      await chooseSize(page, '1in');
+      await addPhotoDesigns(page, 30);
+    },
+  },
+  {
+    name: '6 pages, 6 in size',
+    async setUp(page) {
+      await chooseSize(page, '6in');
+      await addPhotoDesigns(page, 1);
+      await showStep(page, 'preview');
+      for (let i = 1; i < 6; i++) await page.click('[data-qty="0"][data-delta="1"]');
+    },
+  },
+];
+
+async function main() {
+  const app = await startProgram();
+  const browser = await chromium.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    args: ['--no-sandbox', '--disable-gpu'],
+  });
+  try {
+    console.log(`Letter PDF export, press to download link, median of ${RUNS} runs after one warm-up (headless Chromium)`);
+    for (const c of cases) {
+      const page = await browser.newPage({ acceptDownloads: true });
+      await page.goto(app.url);
+      await c.setUp(page);
+      await showStep(page, 'preview');
+      await instrument(page);
+      await exportOnce(page);
+      const runs = [];
+      for (let i = 0; i < RUNS; i++) runs.push(await exportOnce(page));
+      const exportMs = median(runs.map((r) => r.exportMs));
+      const encodeMs = median(runs.map((r) => r.encodeMs));
+      const last = runs[runs.length - 1];
+      const jpegBytes = last.jpegs.reduce((a, b) => a + b, 0);
+      const extra = exportMs - encodeMs;
+      const fastest = runs.reduce((a, r) => (r.exportMs < a.exportMs ? r : a));
+      console.log(`${c.name.padEnd(28)} export ${exportMs.toFixed(1)} ms; JPEG encoding alone ${encodeMs.toFixed(1)} ms ` +
+        `(fastest run: ${fastest.exportMs.toFixed(1)} ms and ${fastest.encodeMs.toFixed(1)} ms) ` +
+        `(${last.rasters} raster${last.rasters === 1 ? '' : 's'}); beyond encoding ${extra.toFixed(1)} ms ` +
+        `(${(100 * extra / encodeMs).toFixed(1)} %); file ${(last.size / 1e6).toFixed(2)} MB, ` +
+        `${((last.size - jpegBytes) / last.jpegs.length).toFixed(0)} bytes per pin beyond its JPEG (${last.jpegs.length} pins)`);
+      await page.close();
+    }
+  } finally {
+    await browser.close();
+    app.proc.kill();
+  }
+}
+
+main().catch((e) => {
+  console.error(e);
+  process.exit(1);
+});
