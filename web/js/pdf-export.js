@@ -17,7 +17,7 @@ function halfUp(v) {
   return Math.floor(v + 0.5);
 }
 
-// The current design as an item to print, made afresh at each export.
+// The current design as an item to print while the sheet is empty, made afresh each time.
 function currentItem() {
   return {
     img: state.img, panX: state.panX, panY: state.panY, zoom: state.zoom,
@@ -156,9 +156,9 @@ async function savePdf() {
   }
   const size = sizeOf();
   const lay = layout(size.cutIn, state.gap);
-  const items = state.sheet.length ? state.sheet.slice() : [currentItem()];
-  const fill = state.sheet.length ? state.fillRest : true;
-  const placements = expandPlacements(items, lay.count, fill);
+  // The same pins as the sheet preview, taken now: later changes miss this file.
+  const shown = sheetShown();
+  const placements = expandPlacements(shown.items, lay.count, shown.fill);
   const pages = Math.max(1, Math.ceil(placements.length / lay.count));
   const distinct = new Set(placements.map((p) => p.id)).size;
   // A one-picture, one-page export is over at once; longer ones say how far they are.
