@@ -9,10 +9,12 @@ BUILD ?= build
 BUILD_WIN ?= build-win
 JOBS ?= $(shell nproc)
 
-RUN_PACKAGES  := g++ cmake make libboost-dev
-TEST_PACKAGES := $(RUN_PACKAGES) libgtest-dev chromium qpdf poppler-utils \
-                 g++-mingw-w64-x86-64-posix wine64 util-linux iproute2 procps python3
-BENCH_PACKAGES := $(TEST_PACKAGES) wrk nginx-light
+BUILD_PACKAGES := g++ cmake make libboost-dev
+RUN_PACKAGES   := $(BUILD_PACKAGES) xdg-utils
+# No xdg-utils here on purpose: the tests put a stand-in opener on PATH.
+TEST_PACKAGES  := $(BUILD_PACKAGES) libgtest-dev python3 util-linux chromium qpdf poppler-utils \
+                  g++-mingw-w64-x86-64-posix wine wine64
+BENCH_PACKAGES := $(BUILD_PACKAGES) python3 wrk nginx-light
 
 .PHONY: run test bench build build-win setup-run setup-test setup-bench clean
 
@@ -34,11 +36,13 @@ setup-test:
 	  PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund; \
 	fi
 
-setup-bench: setup-test
+setup-bench:
 	$(call apt_install,$(BENCH_PACKAGES))
 
+# The Linux build's tests run the Windows build under Wine from here.
 build:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DBADGEWAY_TESTS=ON \
+	  -DBADGEWAY_WIN_EXE=$(abspath $(BUILD_WIN))/badgeway.exe >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
 build-win:
@@ -54,8 +58,10 @@ run: setup-run
 test: setup-test build build-win
 	cd $(BUILD) && ctest --output-on-failure -j 2 --timeout 900
 
-bench: setup-bench build
-	bench/run
+bench: setup-bench
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DBADGEWAY_TESTS=OFF >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target badgeway
+	bench/run $(BUILD)/badgeway
 
 clean:
 	rm -rf $(BUILD) $(BUILD_WIN)

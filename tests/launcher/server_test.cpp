@@ -60,7 +60,10 @@ using Answer = http::response<http::string_body>;
 // never answers fails the test instead of hanging it.
 class Client {
 public:
-    explicit Client(unsigned short port) {
+    // A small `receiveBuffer` makes a client that is slow to take what it is sent.
+    explicit Client(unsigned short port, int receiveBuffer = 0) {
+        socket_.open(tcp::v4());
+        if (receiveBuffer) socket_.set_option(asio::socket_base::receive_buffer_size(receiveBuffer));
         socket_.connect({asio::ip::make_address_v4("127.0.0.1"), port});
         timeval limit{5, 0};
         setsockopt(socket_.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
@@ -174,6 +177,14 @@ TEST_F(ServerTest, KeepsConnectionsAliveAndAnswersPipelinedRequestsInOrder) {
     EXPECT_EQ(client.read().result_int(), 404u);
     EXPECT_EQ(client.read().body(), pageFile());
     EXPECT_EQ(client.read().result_int(), 301u);
+
+    // A client that takes its answers slowly gets every byte of each of them.
+    Client slow(server->port(), 4096);
+    std::string many;
+    for (int i = 0; i < 150; ++i) many += get("/");
+    slow.send(many);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (int i = 0; i < 150; ++i) ASSERT_EQ(slow.read().body(), pageFile()) << "answer " << i;
 
     // HTTP/1.0 without keep-alive, or a request to close: answer, then close.
     for (std::string request : {"GET / HTTP/1.0\r\n\r\n", "GET / HTTP/1.1\r\nConnection: close\r\n\r\n"}) {
