@@ -24,16 +24,23 @@ function median(values) {
 }
 
 // Records, in the page, the moment of the press and of the download link's
-// click, and keeps every canvas the export encodes so that the same rasters
+// click and the writer's own time, and keeps every canvas the export encodes so that the same rasters
 // can be encoded again alone.
 async function instrument(page) {
   await page.evaluate(() => {
     const toBlob = HTMLCanvasElement.prototype.toBlob;
-    window.bench = { pressed: 0, clicked: 0, canvases: [], toBlob };
+    window.bench = { pressed: 0, clicked: 0, writerMs: 0, canvases: [], toBlob };
     document.getElementById('save').addEventListener('click', () => { bench.pressed = performance.now(); }, true);
     const click = HTMLAnchorElement.prototype.click;
     HTMLAnchorElement.prototype.click = function () { bench.clicked = performance.now(); return click.call(this); };
     HTMLCanvasElement.prototype.toBlob = function (...args) { bench.canvases.push(this); return toBlob.apply(this, args); };
+    const assemble = assemblePdf;
+    assemblePdf = (objects) => {
+      const t0 = performance.now();
+      const blob = assemble(objects);
+      bench.writerMs = performance.now() - t0;
+      return blob;
+    };
   });
 }
 
@@ -54,11 +61,11 @@ async function encodeAlone(page) {
 async function exportOnce(page) {
   const [dl] = await Promise.all([page.waitForEvent('download'), page.click('#save')]);
   const bytes = fs.readFileSync(await dl.path());
-  const { pressed, clicked } = await page.evaluate(() => bench);
+  const { pressed, clicked, writerMs } = await page.evaluate(() => ({ ...bench, canvases: null }));
   const text = bytes.toString('latin1');
   const jpegs = [...text.matchAll(/\/DCTDecode \/Length (\d+) >>/g)].map((m) => Number(m[1]));
   const alone = await encodeAlone(page);
-  return { exportMs: clicked - pressed, encodeMs: alone.ms, rasters: alone.rasters, size: bytes.length, jpegs };
+  return { exportMs: clicked - pressed, writerMs, encodeMs: alone.ms, rasters: alone.rasters, size: bytes.length, jpegs };
 }
 
 // Photo-like designs: soft blobs of colour under fine noise, different for each
@@ -150,7 +157,7 @@ async function main() {
       console.log(`${c.name.padEnd(28)} export ${exportMs.toFixed(1)} ms; JPEG encoding alone ${encodeMs.toFixed(1)} ms ` +
         `(fastest run: ${fastest.exportMs.toFixed(1)} ms and ${fastest.encodeMs.toFixed(1)} ms) ` +
         `(${last.rasters} raster${last.rasters === 1 ? '' : 's'}); beyond encoding ${extra.toFixed(1)} ms ` +
-        `(${(100 * extra / encodeMs).toFixed(1)} %); file ${(last.size / 1e6).toFixed(2)} MB, ` +
+        `(${(100 * extra / encodeMs).toFixed(1)} %), of which the writer ${median(runs.map((r) => r.writerMs)).toFixed(1)} ms; file ${(last.size / 1e6).toFixed(2)} MB, ` +
         `${((last.size - jpegBytes) / last.jpegs.length).toFixed(0)} bytes per pin beyond its JPEG (${last.jpegs.length} pins)`);
       await page.close();
     }
