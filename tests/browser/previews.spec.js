@@ -45,6 +45,14 @@ async function expectSlots(page, want) {
 
 const repeat = (n, v) => Array(n).fill(v);
 
+// Two entries: Design 1 red, Design 2 blue, both on the white fill.
+async function redThenBlue(page) {
+  await picture(page, RED);
+  await addToSheet(page);
+  await picture(page, BLUE);
+  await addToSheet(page);
+}
+
 test('an empty sheet shows dashed slots, or the current design on all of them', async ({ page, app }) => {
   await open(page, app);
   await tab(page, 'preview');
@@ -73,10 +81,7 @@ test('an empty sheet shows dashed slots, or the current design on all of them', 
 
 test('two entries leave the rest empty unless leftover slots are filled', async ({ page, app }) => {
   await open(page, app);
-  await picture(page, RED);
-  await addToSheet(page);
-  await picture(page, BLUE);
-  await addToSheet(page);
+  await redThenBlue(page);
   await tab(page, 'preview');
   await expectSlots(page, [RED, BLUE, ...repeat(4, null)]);
   expect(await counter(page)).toBe('2 / 6');
@@ -208,10 +213,7 @@ test('a fill change repaints the current design but not the entries', async ({ p
 
 test('another size keeps every entry and lays them out on its grid', async ({ page, app }) => {
   await open(page, app);
-  await picture(page, RED);
-  await addToSheet(page);
-  await picture(page, BLUE);
-  await addToSheet(page);
+  await redThenBlue(page);
   await chooseSize(page, '1in');
   await tab(page, 'preview');
   await expect(page.locator('#copies .sheet-item b')).toHaveText(['Design 1', 'Design 2']);

@@ -14,7 +14,7 @@ function screenRatio() {
 // is empty the current design on every slot.
 function sheetShown() {
   if (state.sheet.length) return { items: state.sheet, fill: state.fillRest };
-  if (state.img) return { items: [Object.assign({ img: state.img, qty: 1 }, tOf(state))], fill: true };
+  if (state.img) return { items: [currentItem()], fill: true };
   return { items: [], fill: true };
 }
 
