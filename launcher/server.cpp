@@ -149,6 +149,14 @@ public:
     void start() { read(); }
 
 private:
+    // Goes on with `next` once an operation succeeds; on an error, a timeout
+    // included, the connection is left to close.
+    auto then(void (Session::*next)()) {
+        return [self = shared_from_this(), next](beast::error_code ec, std::size_t) {
+            if (!ec) (self.get()->*next)();
+        };
+    }
+
     void read() {
         parser_.emplace();
         parser_->header_limit(headerLimit);
@@ -202,22 +210,12 @@ private:
     void send(bool headOnly) {
         serializer_.emplace(res_);
         stream_.expires_after(timeout_);
-        if (headOnly) {
-            http::async_write_header(stream_, *serializer_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                if (!ec) self->answered();
-            });
-            return;
-        }
+        if (headOnly) return http::async_write_header(stream_, *serializer_, then(&Session::answered));
         if (files_.holds({res_.body().data(), res_.body().size()})) {
             cork(stream_.socket(), true);
-            http::async_write_header(stream_, *serializer_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                if (!ec) self->sendBody();
-            });
-            return;
+            return http::async_write_header(stream_, *serializer_, then(&Session::sendBody));
         }
-        http::async_write(stream_, *serializer_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
-            if (!ec) self->answered();
-        });
+        http::async_write(stream_, *serializer_, then(&Session::answered));
     }
 
     // The body by sendfile as far as the socket takes it at once; the rest,
@@ -226,10 +224,7 @@ private:
         std::string_view body(res_.body().data(), res_.body().size());
         body.remove_prefix(files_.send(stream_.socket(), body));
         if (body.empty()) return answered();
-        asio::async_write(stream_, asio::buffer(body.data(), body.size()),
-                          [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                              if (!ec) self->answered();
-                          });
+        asio::async_write(stream_, asio::buffer(body.data(), body.size()), then(&Session::answered));
     }
 
     void answered() {
@@ -251,9 +246,7 @@ private:
 
     void drain() {
         buffer_.clear();
-        stream_.async_read_some(buffer_.prepare(4096), [self = shared_from_this()](beast::error_code ec, std::size_t) {
-            if (!ec) self->drain();
-        });
+        stream_.async_read_some(buffer_.prepare(4096), then(&Session::drain));
     }
 
     beast::tcp_stream stream_;

@@ -12,7 +12,7 @@ import sys
 import tempfile
 import unittest
 
-from launcher_e2e import opener_dir, page_bytes, read_record, read_until
+from launcher_e2e import PAGE, opener_dir, page_bytes, read_record, read_until
 
 EXE = os.environ.get("BADGEWAY_EXE", "build-win/badgeway.exe")
 # The C runtime writes Windows line ends to a console or a pipe.
@@ -68,7 +68,7 @@ class WindowsBuild(unittest.TestCase):
             with self.subTest(method=method, path=path):
                 got_status, headers, got_body = ask(port, method, path)
                 self.assertEqual(got_status, status)
-                self.assertEqual(got_body, body)
+                self.assertEqual(got_body, body, f"not the bytes of {PAGE}: are both builds from the same sources?")
                 self.assertEqual(headers.get("Content-Type"), ctype)
                 self.assertEqual(headers.get("Cache-Control"), cache)
                 self.assertEqual(headers.get("Location"), location)
