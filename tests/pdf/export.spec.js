@@ -181,6 +181,8 @@ test.describe('the PDF file name', () => {
     ['line\none\r\ntwo', 'line-one-two.pdf'],
     ['\u0001bell\u0007', '-bell-.pdf'],
     [undefined, 'Badgeway-2.25-inch-letter.pdf'],
+    // The cut at 80 would fall inside the emoji: it is left out whole.
+    ['x'.repeat(79) + '\u{1F4CC}pins', 'x'.repeat(79) + '.pdf'],
   ];
 
   test('names typed into the field become the download names', async ({ ready }, info) => {

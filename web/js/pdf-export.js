@@ -195,7 +195,11 @@ function pdfDownloadName(raw, size) {
   // A name of only dots and spaces would otherwise leave " ." behind.
   stem = stem.replace(/^[.\s]+/, "");
   if (!stem) stem = defaultPdfStem(size);
-  if (stem.length > PDF_NAME_LIMIT) stem = stem.slice(0, PDF_NAME_LIMIT).trim();
+  if (stem.length > PDF_NAME_LIMIT) {
+    // Never keep half of a character that takes two UTF-16 units (an emoji, say).
+    const cut = /[\uD800-\uDBFF]/.test(stem[PDF_NAME_LIMIT - 1]) ? PDF_NAME_LIMIT - 1 : PDF_NAME_LIMIT;
+    stem = stem.slice(0, cut).trim();
+  }
   return stem + ".pdf";
 }
 
