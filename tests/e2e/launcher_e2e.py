@@ -106,10 +106,11 @@ class Program:
         return rest, err
 
 
-def get(port, path="/"):
-    conn = http.client.HTTPConnection("127.0.0.1", port, timeout=5)
+def get(port, path="/", method="GET"):
+    """Status, headers and body of one request on a fresh connection."""
+    conn = http.client.HTTPConnection("127.0.0.1", port, timeout=10)
     try:
-        conn.request("GET", path)
+        conn.request(method, path)
         r = conn.getresponse()
         return r.status, dict(r.getheaders()), r.read()
     finally:

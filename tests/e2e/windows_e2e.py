@@ -3,7 +3,6 @@
 BADGEWAY_EXE names the Windows build, BADGEWAY_PAGE the page it must serve.
 Each run makes a Wine prefix of its own in a temporary folder and removes it.
 """
-import http.client
 import os
 import re
 import shutil
@@ -12,24 +11,13 @@ import sys
 import tempfile
 import unittest
 
-from launcher_e2e import PAGE, opener_dir, page_bytes, read_record, read_until
+from launcher_e2e import PAGE, get, opener_dir, page_bytes, read_record, read_until
 
 EXE = os.environ.get("BADGEWAY_EXE", "build-win/badgeway.exe")
 # The C runtime writes Windows line ends to a console or a pipe.
 MESSAGE = re.compile(rb"Badgeway is running at http://127\.0\.0\.1:(\d+)/\r\nClose this window to quit\.\r\n")
-# Wine's own start-up lines come before the program runs; its first start in
-# a new prefix can take half a minute.
+# Wine's first start in a new prefix can take half a minute on a busy machine.
 FIRST_START = 90
-
-
-def ask(port, method, path):
-    conn = http.client.HTTPConnection("127.0.0.1", port, timeout=10)
-    try:
-        conn.request(method, path)
-        r = conn.getresponse()
-        return r.status, dict(r.getheaders()), r.read()
-    finally:
-        conn.close()
 
 
 class WindowsBuild(unittest.TestCase):
@@ -66,7 +54,7 @@ class WindowsBuild(unittest.TestCase):
         ]
         for method, path, status, body, ctype, cache, location in cases:
             with self.subTest(method=method, path=path):
-                got_status, headers, got_body = ask(port, method, path)
+                got_status, headers, got_body = get(port, path, method)
                 self.assertEqual(got_status, status)
                 self.assertEqual(got_body, body, f"not the bytes of {PAGE}: are both builds from the same sources?")
                 self.assertEqual(headers.get("Content-Type"), ctype)
