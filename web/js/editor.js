@@ -102,18 +102,27 @@ function resetPlacement() {
   state.rotation = 0;
 }
 
+// The picture is kept as a decoded bitmap: an image element may have its
+// pixels dropped by the browser and decoded again at every draw, which made a
+// sheet of large photos take seconds to repaint. Once the bitmap exists the
+// file's URL is no longer needed.
 function loadFile(file) {
   const img = new Image();
+  const url = URL.createObjectURL(file);
+  img.onerror = () => URL.revokeObjectURL(url);
   img.onload = () => {
+    URL.revokeObjectURL(url);
     // A picture without a size (an SVG with no width or height) could never
     // be scaled to the cut circle; it is passed over like an undecodable file.
     if (!(img.naturalWidth > 0 && img.naturalHeight > 0)) return;
-    state.img = img;
-    resetPlacement();
-    syncSliders();
-    drawEditor();
+    createImageBitmap(img).then((bitmap) => {
+      state.img = bitmap;
+      resetPlacement();
+      syncSliders();
+      drawEditor();
+    }, () => {});
   };
-  img.src = URL.createObjectURL(file);
+  img.src = url;
 }
 
 const fileInput = document.getElementById("file");
