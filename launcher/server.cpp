@@ -2,7 +2,9 @@
 
 #include <memory>
 #include <optional>
+#include <thread>
 
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
 
@@ -261,12 +263,15 @@ private:
 
 class Listener {
 public:
-    Listener(asio::io_context& io, tcp::acceptor& acceptor, const Handler& handler,
+    // Accepted connections are dealt out in turn to `loops`, the first of
+    // which accepts.
+    Listener(std::vector<asio::io_context*> loops, tcp::acceptor& acceptor, const Handler& handler,
              std::chrono::steady_clock::duration timeout)
-        : io_(io), acceptor_(acceptor), handler_(handler), timeout_(timeout), pause_(io) {}
+        : loops_(std::move(loops)), acceptor_(acceptor), handler_(handler), timeout_(timeout), pause_(*loops_[0]) {}
 
     void accept() {
-        acceptor_.async_accept([this](beast::error_code ec, tcp::socket socket) {
+        asio::io_context& loop = *loops_[next_++ % loops_.size()];
+        acceptor_.async_accept(loop, [this](beast::error_code ec, tcp::socket socket) {
             if (!ec) {
                 std::make_shared<Session>(std::move(socket), handler_, timeout_, files_)->start();
                 return accept();
@@ -281,14 +286,15 @@ public:
                 return;
             }
             result_ = ec;
-            io_.stop();
+            loops_[0]->stop();
         });
     }
 
     boost::system::error_code result() const { return result_; }
 
 private:
-    asio::io_context& io_;
+    std::vector<asio::io_context*> loops_;
+    std::size_t next_ = 0;
     tcp::acceptor& acceptor_;
     const Handler& handler_;
     std::chrono::steady_clock::duration timeout_;
@@ -379,10 +385,28 @@ tcp::acceptor listenLoopback(asio::io_context& io, boost::system::error_code& ec
 
 boost::system::error_code serve(asio::io_context& io, tcp::acceptor& acceptor, Handler handler,
                                 std::chrono::steady_clock::duration timeout) {
-    Listener listener(io, acceptor, handler, timeout);
+    // The calling thread serves, with one more thread and event loop for each
+    // further core. A connection stays on the loop it was given, so nothing
+    // is shared between threads but what is read-only.
+    std::vector<std::unique_ptr<asio::io_context>> helpers;
+    std::vector<asio::io_context*> loops{&io};
+    for (unsigned i = 1; i < std::thread::hardware_concurrency(); ++i) {
+        helpers.push_back(std::make_unique<asio::io_context>(1));
+        loops.push_back(helpers.back().get());
+    }
+    Listener listener(loops, acceptor, handler, timeout);
     listener.accept();
+    std::vector<std::thread> threads;
+    for (auto& helper : helpers)
+        threads.emplace_back([&helper] {
+            auto work = asio::make_work_guard(*helper);
+            helper->run();
+        });
+
     // Runs until the accept loop stops on an error it cannot pass over; the
     // sessions still open end with the process.
     io.run();
+    for (auto& helper : helpers) helper->stop();
+    for (std::thread& t : threads) t.join();
     return listener.result() ? listener.result() : asio::error::operation_aborted;
 }

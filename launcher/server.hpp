@@ -51,6 +51,7 @@ tcp::acceptor listenLoopback(boost::asio::io_context& io, boost::system::error_c
 constexpr std::chrono::steady_clock::duration idleTimeout = std::chrono::seconds(30);
 
 // Accepts and serves connections on `acceptor` until accepting fails; returns
-// that error. Connections are served concurrently on `io`'s thread.
+// that error. Connections are served concurrently, on the calling thread
+// (running `io`) and one more thread for each further core.
 boost::system::error_code serve(boost::asio::io_context& io, tcp::acceptor& acceptor, Handler handler,
                                 std::chrono::steady_clock::duration timeout = idleTimeout);
