@@ -11,12 +11,6 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #endif
-#ifdef __linux__
-#include <netinet/tcp.h>
-#include <sys/mman.h>
-#include <sys/sendfile.h>
-#include <unistd.h>
-#endif
 
 namespace beast = boost::beast;
 namespace asio = boost::asio;
@@ -62,91 +56,10 @@ bool isParseError(const beast::error_code& ec) {
     return ec.category() == beast::error_code(http::error::bad_target).category();
 }
 
-// The embedded files once more, as one in-memory file, so that a body of
-// embedded bytes goes out with sendfile: the kernel takes the pages as they
-// are instead of copying the page into every answer. Elsewhere than Linux,
-// and if the file cannot be made, bodies are written as usual.
-class SendfileSource {
-public:
-    SendfileSource() {
-#ifdef __linux__
-        fd_ = memfd_create("badgeway-files", MFD_CLOEXEC);
-        std::size_t offset = 0;
-        for (std::size_t i = 0; fd_ >= 0 && i < embeddedFileCount; ++i) {
-            const EmbeddedFile& f = embeddedFiles[i];
-            if (::pwrite(fd_, f.data, f.size, static_cast<off_t>(offset)) != static_cast<ssize_t>(f.size)) {
-                ::close(fd_);
-                fd_ = -1;
-            }
-            files_.push_back({reinterpret_cast<const char*>(f.data), f.size, offset});
-            offset += f.size;
-        }
-#endif
-    }
-    SendfileSource(const SendfileSource&) = delete;
-    SendfileSource& operator=(const SendfileSource&) = delete;
-    ~SendfileSource() {
-#ifdef __linux__
-        if (fd_ >= 0) ::close(fd_);
-#endif
-    }
-
-    // Whether `body` lies in the embedded files and can go out by sendfile.
-    bool holds(std::string_view body) const { return body.size() > 0 && find(body) != nullptr; }
-
-    // Sends as much of `body`, which the source holds, as the socket takes
-    // now, and returns how much that was.
-    std::size_t send(tcp::socket& socket, std::string_view body) const {
-        std::size_t sent = 0;
-#ifdef __linux__
-        const File* f = find(body);
-        auto offset = static_cast<off_t>(f->offset + (body.data() - f->bytes));
-        while (sent < body.size()) {
-            ssize_t n = ::sendfile(socket.native_handle(), fd_, &offset, body.size() - sent);
-            if (n <= 0) break;
-            sent += static_cast<std::size_t>(n);
-        }
-#else
-        (void)socket;
-        (void)body;
-#endif
-        return sent;
-    }
-
-private:
-    struct File {
-        const char* bytes;
-        std::size_t size;
-        std::size_t offset;
-    };
-    const File* find(std::string_view body) const {
-        if (fd_ < 0) return nullptr;
-        for (const File& f : files_)
-            if (body.data() >= f.bytes && body.data() + body.size() <= f.bytes + f.size) return &f;
-        return nullptr;
-    }
-
-    int fd_ = -1;
-    std::vector<File> files_;
-};
-
-// Holds back partial segments while set, so that a header and the body sent
-// after it leave together.
-void cork(tcp::socket& socket, bool on) {
-#ifdef __linux__
-    int value = on;
-    ::setsockopt(socket.native_handle(), IPPROTO_TCP, TCP_CORK, &value, sizeof value);
-#else
-    (void)socket;
-    (void)on;
-#endif
-}
-
 class Session : public std::enable_shared_from_this<Session> {
 public:
-    Session(tcp::socket socket, const Handler& handler, std::chrono::steady_clock::duration timeout,
-            const SendfileSource& files)
-        : stream_(std::move(socket)), handler_(handler), timeout_(timeout), files_(files) {}
+    Session(tcp::socket socket, const Handler& handler, std::chrono::steady_clock::duration timeout)
+        : stream_(std::move(socket)), handler_(handler), timeout_(timeout) {}
 
     void start() { read(); }
 
@@ -208,29 +121,16 @@ private:
         send(false);
     }
 
-    // HEAD sends GET's header, Content-Length included, and no body.
+    // HEAD sends GET's header, Content-Length included, and no body. The body
+    // is a view of the embedded bytes: nothing is copied per answer.
     void send(bool headOnly) {
         serializer_.emplace(res_);
         stream_.expires_after(timeout_);
         if (headOnly) return http::async_write_header(stream_, *serializer_, then(&Session::answered));
-        if (files_.holds({res_.body().data(), res_.body().size()})) {
-            cork(stream_.socket(), true);
-            return http::async_write_header(stream_, *serializer_, then(&Session::sendBody));
-        }
         http::async_write(stream_, *serializer_, then(&Session::answered));
     }
 
-    // The body by sendfile as far as the socket takes it at once; the rest,
-    // for a client slow to read, by the stream's own write and its deadline.
-    void sendBody() {
-        std::string_view body(res_.body().data(), res_.body().size());
-        body.remove_prefix(files_.send(stream_.socket(), body));
-        if (body.empty()) return answered();
-        asio::async_write(stream_, asio::buffer(body.data(), body.size()), then(&Session::answered));
-    }
-
     void answered() {
-        cork(stream_.socket(), false);
         if (res_.need_eof()) return close();
         read();
     }
@@ -255,7 +155,6 @@ private:
     beast::flat_buffer buffer_;
     const Handler& handler_;
     std::chrono::steady_clock::duration timeout_;
-    const SendfileSource& files_;
     std::optional<http::request_parser<http::string_body>> parser_;
     Response res_;
     std::optional<http::response_serializer<http::span_body<const char>>> serializer_;
@@ -273,7 +172,7 @@ public:
         asio::io_context& loop = *loops_[next_++ % loops_.size()];
         acceptor_.async_accept(loop, [this](beast::error_code ec, tcp::socket socket) {
             if (!ec) {
-                std::make_shared<Session>(std::move(socket), handler_, timeout_, files_)->start();
+                std::make_shared<Session>(std::move(socket), handler_, timeout_)->start();
                 return accept();
             }
             // A connection reset before it was taken, or no descriptor free
@@ -299,7 +198,6 @@ private:
     const Handler& handler_;
     std::chrono::steady_clock::duration timeout_;
     asio::steady_timer pause_;
-    SendfileSource files_;
     boost::system::error_code result_;
 };
 
