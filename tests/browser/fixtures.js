@@ -4,25 +4,18 @@
 const { test: base, expect } = require('@playwright/test');
 const { spawn } = require('child_process');
 const fs = require('fs');
-const os = require('os');
 const path = require('path');
 
 const root = path.resolve(__dirname, '../..');
 const binary = process.env.BADGEWAY_BIN || path.join(root, 'build', 'badgeway');
 
-// A stand-in opener first on PATH, so the program's own browser start does nothing.
-function quietPath() {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'badgeway-opener-'));
-  for (const name of ['xdg-open', 'open']) {
-    fs.writeFileSync(path.join(dir, name), '#!/bin/sh\nexit 0\n', { mode: 0o755 });
-  }
-  return `${dir}:${process.env.PATH}`;
-}
+// Stand-in openers first on PATH, so the program's own browser start opens nothing.
+const quietPath = `${path.join(__dirname, 'quiet-opener')}:${process.env.PATH}`;
 
 // Starts the program and resolves with { url, proc } once it has printed its address.
 function startProgram() {
   return new Promise((resolve, reject) => {
-    const proc = spawn(binary, [], { env: { ...process.env, PATH: quietPath() }, stdio: ['ignore', 'pipe', 'pipe'] });
+    const proc = spawn(binary, [], { env: { ...process.env, PATH: quietPath }, stdio: ['ignore', 'pipe', 'pipe'] });
     let out = '';
     const timer = setTimeout(() => reject(new Error(`no address from ${binary}: ${out}`)), 10_000);
     proc.on('error', reject);
