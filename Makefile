@@ -14,7 +14,7 @@ RUN_PACKAGES   := $(BUILD_PACKAGES) xdg-utils
 # No xdg-utils here on purpose: the tests put a stand-in opener on PATH.
 TEST_PACKAGES  := $(BUILD_PACKAGES) libgtest-dev python3 util-linux chromium qpdf poppler-utils \
                   g++-mingw-w64-x86-64-posix wine wine64
-BENCH_PACKAGES := $(BUILD_PACKAGES) python3 wrk nginx-light
+BENCH_PACKAGES := $(BUILD_PACKAGES) python3 wrk nginx-light chromium
 
 .PHONY: run test bench build build-win setup-run setup-test setup-bench clean
 
@@ -27,17 +27,23 @@ define apt_install
 	fi
 endef
 
+# The browser tests and page benchmarks drive Debian's Chromium; never download one.
+define npm_install
+	@if [ ! -d node_modules/@playwright/test ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then \
+	  PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund; \
+	fi
+endef
+
 setup-run:
 	$(call apt_install,$(RUN_PACKAGES))
 
 setup-test:
 	$(call apt_install,$(TEST_PACKAGES))
-	@if [ ! -d node_modules/@playwright/test ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then \
-	  PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund; \
-	fi
+	$(npm_install)
 
 setup-bench:
 	$(call apt_install,$(BENCH_PACKAGES))
+	$(npm_install)
 
 # The Linux build's tests run the Windows build under Wine from here.
 build:
@@ -62,6 +68,9 @@ bench: setup-bench
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DBADGEWAY_TESTS=OFF >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target badgeway
 	bench/run $(BUILD)/badgeway
+	BADGEWAY_BIN=$(BUILD)/badgeway node bench/editor-drag.js
+	BADGEWAY_BIN=$(BUILD)/badgeway node bench/letter-draw.js
+	BADGEWAY_BIN=$(BUILD)/badgeway node bench/pdf-export.js
 
 clean:
 	rm -rf $(BUILD) $(BUILD_WIN)

@@ -11,17 +11,10 @@
 //
 //   BADGEWAY_BIN=build/badgeway node bench/pdf-export.js
 const fs = require('fs');
-const { chromium } = require('@playwright/test');
-const { startProgram } = require('../tests/browser/fixtures');
+const { run, openPage, median, loadPhotos } = require('./page');
 const { chooseSize, showStep } = require('../tests/pdf/pdf-tools');
 
 const RUNS = 7;
-
-function median(values) {
-  const s = [...values].sort((a, b) => a - b);
-  const mid = s.length / 2;
-  return s.length % 2 ? s[Math.floor(mid)] : (s[mid - 1] + s[mid]) / 2;
-}
 
 // Records, in the page, the moment of the press and of the download link's
 // click and the writer's own time, and keeps every canvas the export encodes so that the same rasters
@@ -68,42 +61,6 @@ async function exportOnce(page) {
   return { exportMs: clicked - pressed, writerMs, encodeMs: alone.ms, rasters: alone.rasters, size: bytes.length, jpegs };
 }
 
-// Photo-like designs: soft blobs of colour under fine noise, different for each
-// seed, loaded as files would be and each added to the sheet as its own design.
-async function addPhotoDesigns(page, count) {
-  await page.evaluate(async (n) => {
-    for (let k = 0; k < n; k++) {
-      const c = document.createElement('canvas');
-      c.width = 1600;
-      c.height = 1200;
-      const g = c.getContext('2d');
-      let seed = 11 + k * 7919;
-      const rnd = () => ((seed = (seed * 16807) % 2147483647) / 2147483647);
-      g.fillStyle = `hsl(${rnd() * 360}, 40%, 50%)`;
-      g.fillRect(0, 0, c.width, c.height);
-      for (let i = 0; i < 60; i++) {
-        const x = rnd() * c.width, y = rnd() * c.height, r = 60 + rnd() * 400;
-        const grad = g.createRadialGradient(x, y, 0, x, y, r);
-        grad.addColorStop(0, `hsla(${rnd() * 360}, 60%, ${20 + rnd() * 60}%, 0.8)`);
-        grad.addColorStop(1, 'hsla(0, 0%, 50%, 0)');
-        g.fillStyle = grad;
-        g.fillRect(x - r, y - r, 2 * r, 2 * r);
-      }
-      const noise = g.getImageData(0, 0, c.width, c.height);
-      for (let i = 0; i < noise.data.length; i += 4) {
-        const v = (rnd() - 0.5) * 24;
-        noise.data[i] += v; noise.data[i + 1] += v; noise.data[i + 2] += v;
-      }
-      g.putImageData(noise, 0, 0);
-      const blob = await new Promise((r) => c.toBlob(r, 'image/jpeg', 0.9));
-      const before = state.img;
-      loadFile(new File([blob], `photo-${k}.jpg`, { type: 'image/jpeg' }));
-      while (state.img === before) await new Promise((r) => setTimeout(r, 10));
-      addCurrentToSheet();
-    }
-  }, count);
-}
-
 const cases = [
   {
     name: 'one design, 2.25 in sheet',
@@ -117,57 +74,41 @@ const cases = [
     name: '30 designs, 1 in size',
     async setUp(page) {
       await chooseSize(page, '1in');
-      await addPhotoDesigns(page, 30);
+      await loadPhotos(page, { width: 1600, height: 1200, count: 30, noise: true, toSheet: true });
     },
   },
   {
     name: '6 pages, 6 in size',
     async setUp(page) {
       await chooseSize(page, '6in');
-      await addPhotoDesigns(page, 1);
+      await loadPhotos(page, { width: 1600, height: 1200, noise: true, toSheet: true });
       await showStep(page, 'preview');
       for (let i = 1; i < 6; i++) await page.click('[data-qty="0"][data-delta="1"]');
     },
   },
 ];
 
-async function main() {
-  const app = await startProgram();
-  const browser = await chromium.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    args: ['--no-sandbox', '--disable-gpu'],
-  });
-  try {
-    console.log(`Letter PDF export, press to download link, median of ${RUNS} runs after one warm-up (headless Chromium)`);
-    for (const c of cases) {
-      const page = await browser.newPage({ acceptDownloads: true });
-      await page.goto(app.url);
-      await c.setUp(page);
-      await showStep(page, 'preview');
-      await instrument(page);
-      await exportOnce(page);
-      const runs = [];
-      for (let i = 0; i < RUNS; i++) runs.push(await exportOnce(page));
-      const exportMs = median(runs.map((r) => r.exportMs));
-      const encodeMs = median(runs.map((r) => r.encodeMs));
-      const last = runs[runs.length - 1];
-      const jpegBytes = last.jpegs.reduce((a, b) => a + b, 0);
-      const extra = exportMs - encodeMs;
-      const fastest = runs.reduce((a, r) => (r.exportMs < a.exportMs ? r : a));
-      console.log(`${c.name.padEnd(28)} export ${exportMs.toFixed(1)} ms; JPEG encoding alone ${encodeMs.toFixed(1)} ms ` +
-        `(fastest run: ${fastest.exportMs.toFixed(1)} ms and ${fastest.encodeMs.toFixed(1)} ms) ` +
-        `(${last.rasters} raster${last.rasters === 1 ? '' : 's'}); beyond encoding ${extra.toFixed(1)} ms ` +
-        `(${(100 * extra / encodeMs).toFixed(1)} %), of which the writer ${median(runs.map((r) => r.writerMs)).toFixed(1)} ms; file ${(last.size / 1e6).toFixed(2)} MB, ` +
-        `${((last.size - jpegBytes) / last.jpegs.length).toFixed(0)} bytes per pin beyond its JPEG (${last.jpegs.length} pins)`);
-      await page.close();
-    }
-  } finally {
-    await browser.close();
-    app.proc.kill();
+run(async (browser, app) => {
+  console.log(`Letter PDF export, press to download link, median of ${RUNS} runs after one warm-up (headless Chromium)`);
+  for (const c of cases) {
+    const page = await openPage(browser, app, { acceptDownloads: true });
+    await c.setUp(page);
+    await showStep(page, 'preview');
+    await instrument(page);
+    await exportOnce(page);
+    const runs = [];
+    for (let i = 0; i < RUNS; i++) runs.push(await exportOnce(page));
+    const exportMs = median(runs.map((r) => r.exportMs));
+    const encodeMs = median(runs.map((r) => r.encodeMs));
+    const last = runs[runs.length - 1];
+    const jpegBytes = last.jpegs.reduce((a, b) => a + b, 0);
+    const extra = exportMs - encodeMs;
+    const fastest = runs.reduce((a, r) => (r.exportMs < a.exportMs ? r : a));
+    console.log(`${c.name.padEnd(28)} export ${exportMs.toFixed(1)} ms; JPEG encoding alone ${encodeMs.toFixed(1)} ms ` +
+      `(fastest run: ${fastest.exportMs.toFixed(1)} ms and ${fastest.encodeMs.toFixed(1)} ms) ` +
+      `(${last.rasters} raster${last.rasters === 1 ? '' : 's'}); beyond encoding ${extra.toFixed(1)} ms ` +
+      `(${(100 * extra / encodeMs).toFixed(1)} %), of which the writer ${median(runs.map((r) => r.writerMs)).toFixed(1)} ms; file ${(last.size / 1e6).toFixed(2)} MB, ` +
+      `${((last.size - jpegBytes) / last.jpegs.length).toFixed(0)} bytes per pin beyond its JPEG (${last.jpegs.length} pins)`);
+    await page.close();
   }
-}
-
-main().catch((e) => {
-  console.error(e);
-  process.exit(1);
 });
