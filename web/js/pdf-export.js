@@ -13,10 +13,6 @@ const CUT_LINE_PT = 0.7;
 const PDF_NAME_LIMIT = 80;
 const PROGRESS_EVERY_MS = 250;
 
-function halfUp(v) {
-  return Math.floor(v + 0.5);
-}
-
 // The current design as an item to print while the sheet is empty, made afresh each time.
 function currentItem() {
   return {
@@ -27,7 +23,7 @@ function currentItem() {
 
 // One design rendered for print, or null when the browser cannot encode it.
 async function rasterItem(item, size) {
-  const px = halfUp(size.cutIn * PRINT_PPI);
+  const px = Math.round(size.cutIn * PRINT_PPI);
   const canvas = document.createElement("canvas");
   canvas.width = px;
   canvas.height = px;
@@ -37,7 +33,7 @@ async function rasterItem(item, size) {
   drawArtwork(ctx, item.img, px, size.cutIn, size.cutIn, tOf(item));
   if (state.hair) {
     // The ring lies wholly inside the printed circle, its outer edge on the cut.
-    const w = Math.max(2, halfUp(px * 0.0025));
+    const w = Math.max(2, Math.round(px * 0.0025));
     ctx.beginPath();
     ctx.arc(px / 2, px / 2, px / 2 - w / 2, 0, 2 * Math.PI);
     ctx.lineWidth = w;

@@ -23,8 +23,8 @@ function drawLetter() {
   const W = cv.parentElement.clientWidth || LETTER_HIDDEN_W;
   const H = W * (LETTER.h / LETTER.w);
   const q = screenRatio();
-  cv.width = Math.floor(W * q + 0.5);
-  cv.height = Math.floor(H * q + 0.5);
+  cv.width = Math.round(W * q);
+  cv.height = Math.round(H * q);
   cv.style.width = W + "px";
   cv.style.height = H + "px";
   const ctx = cv.getContext("2d");
@@ -82,7 +82,7 @@ function drawLetter() {
 // while the picture keeps its scale against the cut circle, so the wrap is left out.
 function drawFace() {
   const size = sizeOf();
-  const rim = Math.max(6, Math.floor(FACE_PX * 0.07 + 0.5));
+  const rim = Math.max(6, Math.round(FACE_PX * 0.07));
   const wrap = document.getElementById("pinWrap");
   wrap.style.width = wrap.style.height = (FACE_PX + 2 * rim) + "px";
   const cv = document.getElementById("face");

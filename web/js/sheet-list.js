@@ -75,7 +75,7 @@ function renderCopies() {
     '<div class="sheet-item">' +
       '<div style="flex:1;min-width:0">' +
         '<b style="display:block;font-size:13px">' + d.name + '</b>' +
-        '<span style="color:var(--muted);font-size:11px">' + Math.floor(d.rotation + 0.5) + '°</span>' +
+        '<span style="color:var(--muted);font-size:11px">' + Math.round(d.rotation) + '°</span>' +
       '</div>' +
       '<button type="button" class="icon" data-qty="' + i + '" data-delta="-1">−</button>' +
       '<span style="flex:none;width:1.5rem;text-align:center">' + d.qty + '</span>' +

@@ -17,6 +17,9 @@ const SIZES = [
 // the size line and the one-inch scale bar of the PDF.
 const LETTER = { w: 8.5, h: 11, margin: 0.5, gap: 0.12, footer: 0.62 };
 
+// Rounding to a whole number anywhere in the page sends halves up, towards +∞
+// (2.5 gives 3, −2.5 gives −2): exactly what Math.round does.
+
 // Everything the user has chosen; it starts afresh on every load.
 const state = {
   tab: "size",
