@@ -68,17 +68,17 @@ function removeEntry(index) {
 function renderCopies() {
   const box = document.getElementById("copies");
   if (!state.sheet.length) {
-    box.innerHTML = '<div style="color:var(--muted);font-size:13px">Nothing added yet. The current design still fills the page.</div>';
+    box.innerHTML = '<div class="sheet-empty">Nothing added yet. The current design still fills the page.</div>';
     return;
   }
   box.innerHTML = state.sheet.map((d, i) =>
     '<div class="sheet-item">' +
-      '<div style="flex:1;min-width:0">' +
-        '<b style="display:block;font-size:13px">' + d.name + '</b>' +
-        '<span style="color:var(--muted);font-size:11px">' + Math.round(d.rotation) + '°</span>' +
+      '<div class="item-text">' +
+        '<b class="item-name">' + d.name + '</b>' +
+        '<span class="item-rot">' + Math.round(d.rotation) + '°</span>' +
       '</div>' +
       '<button type="button" class="icon" data-qty="' + i + '" data-delta="-1">−</button>' +
-      '<span style="flex:none;width:1.5rem;text-align:center">' + d.qty + '</span>' +
+      '<span class="item-qty">' + d.qty + '</span>' +
       '<button type="button" class="icon" data-qty="' + i + '" data-delta="1">+</button>' +
       '<button type="button" class="icon" data-rm="' + i + '">×</button>' +
     '</div>').join("");
