@@ -8,8 +8,9 @@ const ZOOM_MIN = 0.2;
 const ZOOM_MAX = 6;
 const ZOOM_STEP_MM = 0.5;
 
+// The transform record that drawArtwork takes: every design field of a design.
 function tOf(o) {
-  return { panX: o.panX, panY: o.panY, zoom: o.zoom, rotation: o.rotation, fill: o.fill };
+  return designOf(o);
 }
 
 function cutMm(cutIn) {

@@ -15,10 +15,7 @@ const PROGRESS_EVERY_MS = 250;
 
 // The current design as an item to print while the sheet is empty, made afresh each time.
 function currentItem() {
-  return {
-    img: state.img, panX: state.panX, panY: state.panY, zoom: state.zoom,
-    rotation: state.rotation, fill: state.fill, qty: 1, id: "current",
-  };
+  return { ...designOf(state), qty: 1, id: "current" };
 }
 
 // One design rendered for print, or null when the browser cannot encode it.

@@ -4,15 +4,6 @@
 
 const QTY_MAX = 99;
 
-// An entry matches only the very same picture object with exactly the same
-// placement and fill; a reloaded file or a new sample is a new design.
-function samePlace(d) {
-  return d.img === state.img &&
-    d.panX === state.panX && d.panY === state.panY &&
-    d.zoom === state.zoom && d.rotation === state.rotation &&
-    d.fill === state.fill;
-}
-
 // The lowest "Design n" not in use, so numbers freed by removal come back.
 function nextLabel() {
   const names = new Set(state.sheet.map(d => d.name));
@@ -26,23 +17,14 @@ function addCurrentToSheet() {
     alert("Upload artwork first.");
     return;
   }
-  const match = state.sheet.find(samePlace);
+  // A reloaded file or a new sample is a new picture, so a new design.
+  const match = state.sheet.find((d) => sameDesign(d, state));
   if (match) {
     match.qty = Math.min(QTY_MAX, match.qty + 1);
     flash("Another copy of " + match.name + " added to the sheet");
   } else {
     const name = nextLabel();
-    state.sheet.push({
-      id: state.nextId++,
-      img: state.img,
-      name,
-      panX: state.panX,
-      panY: state.panY,
-      zoom: state.zoom,
-      rotation: state.rotation,
-      fill: state.fill,
-      qty: 1,
-    });
+    state.sheet.push({ id: state.nextId++, name, qty: 1, ...designOf(state) });
     flash(name + " added to the sheet");
   }
   renderCopies();

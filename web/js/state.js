@@ -39,6 +39,24 @@ const state = {
   nextId: 1,
 };
 
+// The fields that make one design. The editor's current design (on `state`),
+// every sheet entry, an undo step and a job file all carry exactly these, so a
+// new design field is added here and nowhere else. Values are plain (a
+// picture is held by reference), so a shallow copy is a full copy.
+const DESIGN_FIELDS = ["img", "panX", "panY", "zoom", "rotation", "fill"];
+
+function designOf(o) {
+  const d = {};
+  for (const k of DESIGN_FIELDS) d[k] = o[k];
+  return d;
+}
+
+// Two designs are the same only with the very same picture object and equal
+// values in every other field.
+function sameDesign(a, b) {
+  return DESIGN_FIELDS.every((k) => a[k] === b[k]);
+}
+
 function sizeOf() {
   return SIZES.find((s) => s.id === state.sizeId);
 }
