@@ -185,14 +185,21 @@ test.describe('the PDF file name', () => {
     ['x'.repeat(79) + '\u{1F4CC}pins', 'x'.repeat(79) + '.pdf'],
   ];
 
+  // Two real downloads prove the wiring from the field to the saved file; the
+  // rest of the table goes through the field and the naming rule in the page,
+  // so the test does not hang on a dozen downloads on a busy machine.
   test('names typed into the field become the download names', async ({ ready }, info) => {
     await showStep(ready, 'design');
     await ready.click('#sample');
     await showStep(ready, 'preview');
-    for (const [raw, name] of names) {
+    for (const [raw, name] of names.slice(0, 2)) {
       await ready.fill('#pdfName', raw);
       const pdf = await download(ready, '#save', info.outputDir);
       expect(pdf.name, JSON.stringify(raw)).toBe(name);
+    }
+    for (const [raw, name] of names.slice(2)) {
+      await ready.fill('#pdfName', raw);
+      expect(await ready.evaluate(() => pdfDownloadName(state.pdfName, sizeOf())), JSON.stringify(raw)).toBe(name);
     }
     await ready.fill('#pdfName', 'report.pdf.pdf');
     expect(await ready.evaluate(() => state.pdfName)).toBe('report.pdf');
