@@ -77,6 +77,14 @@ renderSwatches();
 syncSliders();
 renderDesignTitle();
 
+// The views leave text out until its font is ready: draw them again then.
+textFontsLoaded.then(() => {
+  syncTextControls();
+  drawEditor();
+  drawFace();
+  drawLetter();
+});
+
 // Only the canvases of the step on show follow the window.
 window.addEventListener("resize", () => {
   if (state.tab === "design") drawEditor();
