@@ -77,12 +77,15 @@ renderSwatches();
 syncSliders();
 renderDesignTitle();
 
-// The views leave text out until its font is ready: draw them again then.
+// The views leave text out until its font is ready: the step on show is drawn
+// again then; the others are drawn when they are shown.
 textFontsLoaded.then(() => {
   syncTextControls();
-  drawEditor();
-  drawFace();
-  drawLetter();
+  if (state.tab === "design") drawEditor();
+  if (state.tab === "preview") {
+    drawFace();
+    drawLetter();
+  }
 });
 
 // Only the canvases of the step on show follow the window.
