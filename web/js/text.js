@@ -275,7 +275,9 @@ function textChanged() {
   drawEditor();
 }
 
-byId("textFont").innerHTML = FONTS.map((f) => '<option value="' + f.id + '">' + f.label + "</option>").join("");
+// Each choice shown in its own font where the browser's list allows it.
+byId("textFont").innerHTML = FONTS.map((f) =>
+  '<option value="' + f.id + '" style="font-family: \'' + f.family + '\'">' + f.label + "</option>").join("");
 
 for (const k of TEXT_FIELDS) {
   byId(k).addEventListener("input", (e) => {
