@@ -27,9 +27,10 @@ define apt_install
 	fi
 endef
 
+# The page's fonts come from npm packages, so every build needs node_modules.
 # The browser tests and page benchmarks drive Debian's Chromium; never download one.
 define npm_install
-	@if [ ! -d node_modules/@playwright/test ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then \
+	@if [ ! -f node_modules/.package-lock.json ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then \
 	  PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund; \
 	fi
 endef
@@ -47,16 +48,19 @@ setup-bench:
 
 # The Linux build's tests run the Windows build under Wine from here.
 build:
+	$(npm_install)
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DBADGEWAY_TESTS=ON \
 	  -DBADGEWAY_WIN_EXE=$(abspath $(BUILD_WIN))/badgeway.exe >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
 build-win:
+	$(npm_install)
 	cmake -S . -B $(BUILD_WIN) -DCMAKE_BUILD_TYPE=Release \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake >/dev/null
 	cmake --build $(BUILD_WIN) -j $(JOBS) --target badgeway
 
 run: setup-run
+	$(npm_install)
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DBADGEWAY_TESTS=OFF >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target badgeway
 	./$(BUILD)/badgeway

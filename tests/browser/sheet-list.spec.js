@@ -43,6 +43,8 @@ test('adding the unchanged design again adds a copy of the same entry', async ({
 // Each change between two adds makes the second add a new design.
 const changes = [
   ['a pan', async (page) => {
+    // The add button may have scrolled the editor under the sticky header.
+    await page.locator('#editor').scrollIntoViewIfNeeded();
     const box = await page.locator('#editor').boundingBox();
     await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
     await page.mouse.down();

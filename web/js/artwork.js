@@ -49,7 +49,8 @@ function coverScale(img, cutIn, ppi) {
 // come through here, so the editor shows what prints.
 function drawArtwork(ctx, img, canvasPx, viewIn, cutIn, t) {
   const ppi = canvasPx / viewIn;
-  const s = coverScale(img, cutIn, ppi) * t.zoom;
+  // A design may be text alone, with no picture.
+  const s = img ? coverScale(img, cutIn, ppi) * t.zoom : 0;
   const c = canvasPx / 2;
   ctx.save();
   ctx.beginPath();
@@ -65,4 +66,5 @@ function drawArtwork(ctx, img, canvasPx, viewIn, cutIn, t) {
     ctx.drawImage(img, -img.width / 2, -img.height / 2, img.width, img.height);
   }
   ctx.restore();
+  drawText(ctx, canvasPx, viewIn, t);
 }

@@ -46,14 +46,12 @@ function drawEditor() {
   circle(ctx, cx, cy, cutR);
   ctx.fill();
 
-  if (state.img) {
-    ctx.save();
-    circle(ctx, cx, cy, cutR);
-    ctx.clip();
-    ctx.translate(cx - cutR, cy - cutR);
-    drawArtwork(ctx, state.img, cutPx, size.cutIn, size.cutIn, tOf(state));
-    ctx.restore();
-  }
+  ctx.save();
+  circle(ctx, cx, cy, cutR);
+  ctx.clip();
+  ctx.translate(cx - cutR, cy - cutR);
+  drawArtwork(ctx, state.img, cutPx, size.cutIn, size.cutIn, tOf(state));
+  ctx.restore();
 
   // The ring between face and cut wraps behind the metal: darken only it.
   ctx.save();

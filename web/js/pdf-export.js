@@ -142,7 +142,7 @@ async function rasterPlacements(placements, size, progress) {
 }
 
 async function savePdf() {
-  if (!state.img && state.sheet.length === 0) {
+  if (!hasArtwork(state) && state.sheet.length === 0) {
     alert("Upload artwork first.");
     setTab("design");
     return;
@@ -152,6 +152,10 @@ async function savePdf() {
   // The same pins as the sheet preview, taken now: later changes miss this file.
   const shown = sheetShown();
   const placements = expandPlacements(shown.items, lay.count, shown.fill);
+  if (!(await textFontsReady(shown.items))) {
+    flash("No PDF saved: a font for the text could not be loaded");
+    return;
+  }
   const pages = Math.max(1, Math.ceil(placements.length / lay.count));
   const distinct = new Set(placements.map((p) => p.id)).size;
   // A one-picture, one-page export is over at once; longer ones say how far they are.

@@ -14,7 +14,7 @@ function screenRatio() {
 // is empty the current design on every slot.
 function sheetShown() {
   if (state.sheet.length) return { items: state.sheet, fill: state.fillRest };
-  if (state.img) return { items: [currentItem()], fill: true };
+  if (hasArtwork(state)) return { items: [currentItem()], fill: true };
   return { items: [], fill: true };
 }
 
@@ -95,7 +95,7 @@ function drawFace() {
   circle(ctx, FACE_PX / 2, FACE_PX / 2, FACE_PX / 2);
   ctx.fillStyle = state.fill;
   ctx.fill();
-  if (state.img) drawArtwork(ctx, state.img, FACE_PX, size.faceIn, size.cutIn, tOf(state));
+  drawArtwork(ctx, state.img, FACE_PX, size.faceIn, size.cutIn, tOf(state));
   document.getElementById("faceLabel").textContent = size.faceIn + " in face · current";
 }
 

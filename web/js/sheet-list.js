@@ -13,7 +13,7 @@ function nextLabel() {
 }
 
 function addCurrentToSheet() {
-  if (!state.img) {
+  if (!hasArtwork(state)) {
     alert("Upload artwork first.");
     return;
   }

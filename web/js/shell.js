@@ -77,6 +77,17 @@ renderSwatches();
 syncSliders();
 renderDesignTitle();
 
+// The views leave text out until its font is ready: the step on show is drawn
+// again then; the others are drawn when they are shown.
+textFontsLoaded.then(() => {
+  syncTextControls();
+  if (state.tab === "design") drawEditor();
+  if (state.tab === "preview") {
+    drawFace();
+    drawLetter();
+  }
+});
+
 // Only the canvases of the step on show follow the window.
 window.addEventListener("resize", () => {
   if (state.tab === "design") drawEditor();

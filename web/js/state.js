@@ -30,6 +30,16 @@ const state = {
   zoom: 1,
   rotation: 0,
   fill: "#ffffff",
+  // Text on the pin (text.js): empty texts draw nothing. Sizes in points as printed.
+  textTop: "",
+  textBottom: "",
+  textCenter: "",
+  textFont: "oswald",
+  textSize: 14,
+  textColour: "#000000",
+  textOutline: false,
+  textOutlineColour: "#ffffff",
+  textOutlineWidth: 1,
   picking: false,
   sheet: [],
   fillRest: false,
@@ -43,7 +53,11 @@ const state = {
 // every sheet entry, an undo step and a job file all carry exactly these, so a
 // new design field is added here and nowhere else. Values are plain (a
 // picture is held by reference), so a shallow copy is a full copy.
-const DESIGN_FIELDS = ["img", "panX", "panY", "zoom", "rotation", "fill"];
+const DESIGN_FIELDS = [
+  "img", "panX", "panY", "zoom", "rotation", "fill",
+  "textTop", "textBottom", "textCenter", "textFont", "textSize", "textColour",
+  "textOutline", "textOutlineColour", "textOutlineWidth",
+];
 
 function designOf(o) {
   const d = {};
@@ -55,6 +69,12 @@ function designOf(o) {
 // values in every other field.
 function sameDesign(a, b) {
   return DESIGN_FIELDS.every((k) => a[k] === b[k]);
+}
+
+// A design has something to print once it has a picture or any text; a fill
+// alone is not yet a design.
+function hasArtwork(d) {
+  return Boolean(d.img) || hasText(d);
 }
 
 function sizeOf() {

@@ -1,0 +1,317 @@
+"use strict";
+
+// Text on a pin: a line curved along the top of the safe circle, one along its
+// bottom and one straight line through the centre, in fonts the page carries
+// inside itself, so a pin prints the same on every machine and with no network.
+
+// Each font's Latin woff2 file is embedded by the build, as hex digits, in the
+// element "font-" + id; `family` is the name the page's font set knows it by,
+// chosen so that no font installed on the machine can stand in for it.
+const FONTS = [
+  { id: "oswald", label: "Oswald · condensed", family: "Badgeway Oswald" },
+  { id: "montserrat", label: "Montserrat · geometric", family: "Badgeway Montserrat" },
+  { id: "bebas", label: "Bebas Neue · tall capitals", family: "Badgeway Bebas Neue" },
+  { id: "arvo", label: "Arvo · slab", family: "Badgeway Arvo" },
+  { id: "playfair", label: "Playfair Display · serif", family: "Badgeway Playfair Display" },
+  { id: "pacifico", label: "Pacifico · script", family: "Badgeway Pacifico" },
+  { id: "marker", label: "Permanent Marker · marker", family: "Badgeway Permanent Marker" },
+];
+
+const TEXT_MAX_CHARS = 100;
+const TEXT_SIZE_MIN = 4;
+const TEXT_SIZE_MAX = 72;
+const OUTLINE_MIN = 0.25;
+const OUTLINE_MAX = 6;
+// Text is measured and set at this size and scaled to the view, so the editor,
+// the previews and the print raster lay it out alike at any scale.
+const REF_PX = 100;
+const TEXT_FIELDS = ["textTop", "textCenter", "textBottom"];
+
+const fontFaces = new Map();
+
+function fontOf(id) {
+  return FONTS.find((f) => f.id === id) || null;
+}
+
+function hexBytes(hex) {
+  const bytes = new Uint8Array(hex.length >> 1);
+  for (let i = 0; i < bytes.length; i++) bytes[i] = parseInt(hex.substr(i * 2, 2), 16);
+  return bytes;
+}
+
+// Hands every embedded font to the page's font set and resolves when all have
+// been decoded (or failed to). The hex text is dropped once it is bytes.
+function loadFonts() {
+  for (const f of FONTS) {
+    const el = document.getElementById("font-" + f.id);
+    const face = new FontFace(f.family, hexBytes(el.textContent.trim()));
+    el.remove();
+    document.fonts.add(face);
+    fontFaces.set(f.id, face);
+  }
+  return Promise.allSettled([...fontFaces.values()].map((face) => face.load()));
+}
+
+const textFontsLoaded = loadFonts();
+
+function fontReady(id) {
+  const face = fontFaces.get(id);
+  return Boolean(face) && face.status === "loaded";
+}
+
+// Resolves true once the font of every design that has text is ready, false
+// if one cannot be had: the print never falls back to another font.
+async function textFontsReady(designs) {
+  try {
+    await Promise.all(designs.filter(hasText).map((d) => fontFaces.get(d.textFont).loaded));
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+function hasText(d) {
+  return TEXT_FIELDS.some((k) => typeof d[k] === "string" && d[k].trim() !== "");
+}
+
+function fontCss(id) {
+  return REF_PX + 'px "' + fontOf(id).family + '"';
+}
+
+const measurer = document.createElement("canvas").getContext("2d");
+const measured = new Map();
+const graphemes = new Intl.Segmenter(undefined, { granularity: "grapheme" });
+
+// A line's advance, its ink above and below the baseline, and each letter's
+// left edge and own advance, at REF_PX. A letter's left edge is the width of
+// the text before it, so the kerning of each pair is kept when the letters
+// are set one by one along an arc.
+function measureLine(text, fontId) {
+  const key = fontId + "\n" + text;
+  let m = measured.get(key);
+  if (m) return m;
+  measurer.font = fontCss(fontId);
+  const letters = [];
+  let before = "";
+  for (const { segment } of graphemes.segment(text)) {
+    letters.push({ text: segment, x: before ? measurer.measureText(before).width : 0, w: measurer.measureText(segment).width });
+    before += segment;
+  }
+  const whole = measurer.measureText(text);
+  m = { letters, width: whole.width, ascent: whole.actualBoundingBoxAscent, descent: whole.actualBoundingBoxDescent };
+  if (measured.size >= 256) measured.clear();
+  measured.set(key, m);
+  return m;
+}
+
+// Where a design's texts go, in canvas units from the circle's centre, for
+// ppi canvas units per printed inch. The drawing and the warnings both come
+// from here, so what warns is what prints. A curved line has the outer edge
+// of its ink (outline included) on the safe circle, at `baseline` from the
+// centre, and is spaced along the circle through the middle of its letters,
+// at `mid`; it fits when it spans at most half the circle there.
+function textPlan(t, ppi, safeIn) {
+  const k = (t.textSize / PT_PER_IN) * ppi / REF_PX;
+  const edge = t.textOutline ? (t.textOutlineWidth / PT_PER_IN) * ppi : 0;
+  const safeR = (safeIn / 2) * ppi;
+  const line = (text) => {
+    const m = measureLine(text, t.textFont);
+    return { text, m, width: m.width * k, ascent: m.ascent * k, descent: m.descent * k };
+  };
+  const curved = (text, outer) => {
+    const l = line(text);
+    l.baseline = safeR - edge - (outer === "top" ? l.ascent : l.descent);
+    l.mid = safeR - edge - (l.ascent + l.descent) / 2;
+    l.fits = l.mid > 0 && l.width / l.mid <= Math.PI;
+    return l;
+  };
+  const plan = { k, edge };
+  if (t.textTop.trim()) plan.top = curved(t.textTop.trim(), "top");
+  if (t.textBottom.trim()) plan.bottom = curved(t.textBottom.trim(), "bottom");
+  if (t.textCenter.trim()) {
+    const l = line(t.textCenter.trim());
+    // The ink's box, centred on the circle's centre, must lie within the safe circle.
+    const halfW = l.width / 2 + edge;
+    const halfH = (l.ascent + l.descent) / 2 + edge;
+    l.fits = halfW * halfW + halfH * halfH <= safeR * safeR;
+    plan.center = l;
+  }
+  return plan;
+}
+
+// Draws a design's texts over what drawArtwork has painted, clipped to the
+// same circle and with the same view arguments. Until its font is ready the
+// text is left out; the views are drawn again once the fonts are in.
+function drawText(ctx, canvasPx, viewIn, t) {
+  if (!hasText(t) || !fontReady(t.textFont)) return;
+  // The record holds no size: every design is drawn for the selected size.
+  const plan = textPlan(t, canvasPx / viewIn, sizeOf().safeIn);
+  const c = canvasPx / 2;
+  ctx.save();
+  ctx.beginPath();
+  ctx.arc(c, c, c, 0, Math.PI * 2);
+  ctx.clip();
+  ctx.translate(c, c);
+  ctx.font = fontCss(t.textFont);
+  ctx.textAlign = "left";
+  ctx.textBaseline = "alphabetic";
+  ctx.lineJoin = "round";
+  // The stroke is centred on the letters' edge: twice the outline shows outside.
+  ctx.lineWidth = (2 * plan.edge) / plan.k;
+  ctx.strokeStyle = t.textOutlineColour;
+  ctx.fillStyle = t.textColour;
+  // Every outline goes down before any fill, so none covers a neighbouring letter.
+  if (t.textOutline) setText(ctx, plan, (s, x) => ctx.strokeText(s, x, 0));
+  setText(ctx, plan, (s, x) => ctx.fillText(s, x, 0));
+  ctx.restore();
+}
+
+// Calls paint(text, x) with the context turned so that the piece's baseline
+// runs along its x axis, in REF_PX units, about the circle's centre.
+function setText(ctx, plan, paint) {
+  if (plan.top) setCurved(ctx, plan.top, plan.k, -1, paint);
+  if (plan.bottom) setCurved(ctx, plan.bottom, plan.k, 1, paint);
+  if (plan.center) {
+    const l = plan.center;
+    ctx.save();
+    ctx.translate(-l.width / 2, (l.ascent - l.descent) / 2);
+    ctx.scale(plan.k, plan.k);
+    paint(l.text, 0);
+    ctx.restore();
+  }
+}
+
+// Both curved lines read left to right, upright: over the top (side −1) the
+// letters stand outwards and go clockwise; under the bottom (side 1) they
+// stand towards the centre and go anticlockwise.
+function setCurved(ctx, l, k, side, paint) {
+  const span = l.width / l.mid;
+  for (const g of l.m.letters) {
+    const turn = ((g.x + g.w / 2) * k) / l.mid - span / 2;
+    ctx.save();
+    ctx.rotate(-side * turn);
+    ctx.translate(0, side * l.baseline);
+    ctx.scale(k, k);
+    paint(g.text, -g.w / 2);
+    ctx.restore();
+  }
+}
+
+// The words under the text controls for a design drawn at a size.
+function textWarnings(t, size) {
+  if (!hasText(t) || !fontReady(t.textFont)) return [];
+  const plan = textPlan(t, PT_PER_IN, size.safeIn);
+  const out = [];
+  if (plan.top && !plan.top.fits) {
+    out.push("The top text is longer than the top half of the safe circle: shorten it or make the text smaller.");
+  }
+  if (plan.bottom && !plan.bottom.fits) {
+    out.push("The bottom text is longer than the bottom half of the safe circle: shorten it or make the text smaller.");
+  }
+  if (plan.center && !plan.center.fits) {
+    out.push("The center line is wider than the safe circle: shorten it or make the text smaller.");
+  }
+  return out;
+}
+
+function showTextWarnings() {
+  const box = document.getElementById("textWarn");
+  box.replaceChildren(...textWarnings(state, sizeOf()).map((words) => {
+    const line = document.createElement("div");
+    line.className = "low";
+    line.textContent = words;
+    return line;
+  }));
+}
+
+// Checks on values from outside the controls (a job file): the fault in
+// words, or null.
+function textSizeError(pt) {
+  return typeof pt === "number" && pt >= TEXT_SIZE_MIN && pt <= TEXT_SIZE_MAX
+    ? null : "The text size must be from " + TEXT_SIZE_MIN + " to " + TEXT_SIZE_MAX + " pt.";
+}
+
+function outlineWidthError(pt) {
+  return typeof pt === "number" && pt >= OUTLINE_MIN && pt <= OUTLINE_MAX
+    ? null : "The outline width must be from " + OUTLINE_MIN + " to " + OUTLINE_MAX + " pt.";
+}
+
+// Every text field of a design record, by the rules the controls keep.
+function textError(d) {
+  for (const k of TEXT_FIELDS) {
+    if (typeof d[k] !== "string" || d[k].length > TEXT_MAX_CHARS) return "A text must be at most " + TEXT_MAX_CHARS + " characters.";
+  }
+  if (!fontOf(d.textFont)) return "Unknown font: " + String(d.textFont);
+  for (const k of ["textColour", "textOutlineColour"]) {
+    if (typeof d[k] !== "string" || !/^#[0-9a-f]{6}$/i.test(d[k])) return "A text color must be written as #rrggbb.";
+  }
+  if (typeof d.textOutline !== "boolean") return "The outline must be on or off.";
+  return textSizeError(d.textSize) || outlineWidthError(d.textOutlineWidth);
+}
+
+function byId(id) {
+  return document.getElementById(id);
+}
+
+// Writes a value only when it differs, so a field being typed in keeps its caret.
+function showValue(el, value) {
+  if (el.value !== value) el.value = value;
+}
+
+// Called by syncSliders, so restoring `state` brings the text controls back too.
+function syncTextControls() {
+  for (const k of TEXT_FIELDS) showValue(byId(k), state[k]);
+  showValue(byId("textFont"), state.textFont);
+  showValue(byId("textSize"), String(state.textSize));
+  showValue(byId("textColour"), state.textColour);
+  byId("textOutline").checked = state.textOutline;
+  showValue(byId("textOutlineColour"), state.textOutlineColour);
+  showValue(byId("textOutlineWidth"), String(state.textOutlineWidth));
+  showTextWarnings();
+}
+
+function textChanged() {
+  showTextWarnings();
+  drawEditor();
+}
+
+// Each choice shown in its own font where the browser's list allows it.
+byId("textFont").innerHTML = FONTS.map((f) =>
+  '<option value="' + f.id + '" style="font-family: \'' + f.family + '\'">' + f.label + "</option>").join("");
+
+for (const k of TEXT_FIELDS) {
+  byId(k).addEventListener("input", (e) => {
+    state[k] = e.target.value;
+    textChanged();
+  });
+}
+
+byId("textFont").addEventListener("change", (e) => {
+  if (!fontOf(e.target.value)) return;
+  state.textFont = e.target.value;
+  textChanged();
+});
+
+// A number half typed ("1" on the way to "12") changes nothing; leaving the
+// field shows the value in use again.
+for (const [k, error] of [["textSize", textSizeError], ["textOutlineWidth", outlineWidthError]]) {
+  byId(k).addEventListener("input", (e) => {
+    const v = e.target.value === "" ? NaN : Number(e.target.value);
+    if (error(v)) return;
+    state[k] = v;
+    textChanged();
+  });
+  byId(k).addEventListener("change", syncTextControls);
+}
+
+for (const k of ["textColour", "textOutlineColour"]) {
+  byId(k).addEventListener("input", (e) => {
+    state[k] = e.target.value;
+    drawEditor();
+  });
+}
+
+byId("textOutline").addEventListener("change", (e) => {
+  state.textOutline = e.target.checked;
+  textChanged();
+});
