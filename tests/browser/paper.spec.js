@@ -120,11 +120,12 @@ test.describe('the custom size', () => {
     await expect(ready.locator('#faceLabel')).toHaveText('45 mm face · current');
     await expect(ready.locator('#pdfName')).toHaveAttribute('placeholder', 'Badgeway-custom-45-mm-letter');
 
-    // A catalogue card takes over again; the custom card keeps its size for later.
+    // A catalogue card takes over again; the custom card keeps its size, and
+    // Enter in its fields chooses it again.
     await ready.click('#nav [data-tab="size"]');
     await ready.click('.size-card[data-id="3in"]');
     await expect(ready.locator('.size-card.selected')).toHaveAttribute('data-id', '3in');
-    await ready.click('#customTitle');
+    await ready.press('#customCut', 'Enter');
     expect(await ready.evaluate(() => [state.sizeId, state.customFace, state.customCut])).toEqual(['custom', 45, 55]);
   });
 

@@ -108,6 +108,11 @@ function calibrationError(v) {
   return null;
 }
 
+// Why a paper id cannot be used, or null when it can.
+function paperError(id) {
+  return paperOf(id) ? null : "Choose Letter, A4 or Legal paper.";
+}
+
 // A correction or paper that would push the custom size in use off the page.
 function fitError(paperId, scale) {
   if (state.sizeId !== "custom") return null;
@@ -159,7 +164,7 @@ function paperChanged() {
 }
 
 function setPaper(id) {
-  const err = paperOf(id) ? fitError(id, printScale()) : "Choose Letter, A4 or Legal paper.";
+  const err = paperError(id) || fitError(id, printScale());
   if (err) {
     syncPaper();
     flash(err);
@@ -271,7 +276,12 @@ paperSelect.innerHTML = PAPERS.map((p) => `<option value="${p.id}">${p.label}</o
 paperSelect.addEventListener("change", () => setPaper(paperSelect.value));
 
 for (const id of ["customFace", "customCut"]) {
-  document.getElementById(id).addEventListener("change", applyCustomSize);
+  const field = document.getElementById(id);
+  field.addEventListener("change", applyCustomSize);
+  // Enter chooses the size even unchanged: the card itself is no button.
+  field.addEventListener("keydown", (e) => {
+    if (e.key === "Enter") applyCustomSize();
+  });
 }
 // A press in the fields is for typing: it must not reach the card's click,
 // whose repaint would put back the size in force over what is being typed.
