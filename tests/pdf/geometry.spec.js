@@ -1,32 +1,9 @@
 // Print geometry, measured on the page as poppler renders it at 300 dpi: the
 // one-inch bar, and every pin's disc centred on its slot at the cut diameter.
 const { test, expect } = require('../browser/fixtures');
-const { download, renderGray, showStep, chooseSize, uploadPicture } = require('./pdf-tools');
+const { download, renderGray, firstDark, discExtent, showStep, chooseSize, uploadPicture } = require('./pdf-tools');
 
 const DPI = 300;
-
-// Walks from `from` towards `to` and returns the first position whose pixel is darker than `below`.
-function firstDark(at, from, to, below) {
-  const step = from < to ? 1 : -1;
-  for (let p = from; p !== to; p += step) if (at(p) < below) return p;
-  return null;
-}
-
-// The dark extent of a disc across and down through its expected centre,
-// found from outside the slot inwards.
-function discExtent(img, cx, cy, radius, below) {
-  const x = Math.round(cx);
-  const y = Math.round(cy);
-  const reach = Math.round(radius) + 20;
-  const row = (p) => img.px(p, y);
-  const col = (p) => img.px(x, p);
-  return {
-    left: firstDark(row, x - reach, x, below),
-    right: firstDark(row, x + reach, x, below),
-    top: firstDark(col, y - reach, y, below),
-    bottom: firstDark(col, y + reach, y, below),
-  };
-}
 
 const cases = [
   { size: '1in', hair: true },

@@ -94,7 +94,33 @@ function renderGray(file, pageNo, dpi, dir) {
   return { width, height, px: (x, y) => data[y * width + x] };
 }
 
-module.exports = { ONE_SLOT_STREAM, download, crossReference, qpdfCheck, pdfinfo, pdfimages, streamOf, renderGray };
+// Walks from `from` towards `to` and returns the first position whose pixel is darker than `below`.
+function firstDark(at, from, to, below) {
+  const step = from < to ? 1 : -1;
+  for (let p = from; p !== to; p += step) if (at(p) < below) return p;
+  return null;
+}
+
+// The dark extent of a disc across and down through its expected centre,
+// found from outside the slot inwards. A disc stretched by a printer
+// correction has a radius of its own down, so the search stops short of the
+// next row.
+function discExtent(img, cx, cy, radius, below, radiusDown = radius) {
+  const x = Math.round(cx);
+  const y = Math.round(cy);
+  const reach = Math.round(radius) + 20;
+  const reachDown = Math.round(radiusDown) + 20;
+  const row = (p) => img.px(p, y);
+  const col = (p) => img.px(x, p);
+  return {
+    left: firstDark(row, x - reach, x, below),
+    right: firstDark(row, x + reach, x, below),
+    top: firstDark(col, y - reachDown, y, below),
+    bottom: firstDark(col, y + reachDown, y, below),
+  };
+}
+
+module.exports = { ONE_SLOT_STREAM, download, crossReference, qpdfCheck, pdfinfo, pdfimages, streamOf, renderGray, firstDark, discExtent };
 
 // Page-side steps shared by the PDF specs and the benchmark, all through the
 // page's own controls.

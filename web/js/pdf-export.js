@@ -1,7 +1,8 @@
 "use strict";
 
-// The letter PDF: every pin a 300 dpi JPEG at exactly its cut diameter in its
-// slot, the optional black cut circle, the footer line and the one-inch bar.
+// The sheet PDF: every pin a 300 dpi JPEG at exactly its cut diameter in its
+// slot, the optional black cut circle, the footer line and the one-inch bar,
+// all stretched by the printer correction so that the printout measures true.
 
 const PRINT_PPI = 300;
 const PT_PER_IN = 72;
@@ -12,6 +13,7 @@ const QUARTER_CIRCLE = 0.5522847498;
 const CUT_LINE_PT = 0.7;
 const PDF_NAME_LIMIT = 80;
 const PROGRESS_EVERY_MS = 250;
+const HELVETICA = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
 
 // The current design as an item to print while the sheet is empty, made afresh each time.
 function currentItem() {
@@ -46,19 +48,28 @@ function pt(v) {
   return v.toFixed(3);
 }
 
-// Four clockwise quarter arcs from the leftmost point, 0.35 pt inside the cut.
-function cutCircleLine(x, y, d) {
-  const cx = x + d / 2;
-  const cy = y + d / 2;
-  const r = d / 2 - CUT_LINE_PT / 2;
-  const k = QUARTER_CIRCLE * r;
+// A number to at most `places` decimals, without trailing zeros: 108, 595.28.
+function shortNum(v, places) {
+  return String(Number(v.toFixed(places)));
+}
+
+// Four clockwise quarter arcs from the leftmost point, 0.35 pt inside the cut,
+// around the box of w × h points: a circle, or the ellipse that a printer
+// correction makes of it.
+function cutCircleLine(x, y, w, h) {
+  const cx = x + w / 2;
+  const cy = y + h / 2;
+  const rx = w / 2 - CUT_LINE_PT / 2;
+  const ry = h / 2 - CUT_LINE_PT / 2;
+  const kx = QUARTER_CIRCLE * rx;
+  const ky = QUARTER_CIRCLE * ry;
   const segments = [
-    [cx - r, cy + k, cx - k, cy + r, cx, cy + r],
-    [cx + k, cy + r, cx + r, cy + k, cx + r, cy],
-    [cx + r, cy - k, cx + k, cy - r, cx, cy - r],
-    [cx - k, cy - r, cx - r, cy - k, cx - r, cy],
+    [cx - rx, cy + ky, cx - kx, cy + ry, cx, cy + ry],
+    [cx + kx, cy + ry, cx + rx, cy + ky, cx + rx, cy],
+    [cx + rx, cy - ky, cx + kx, cy - ry, cx, cy - ry],
+    [cx - kx, cy - ry, cx - rx, cy - ky, cx - rx, cy],
   ];
-  return "0 0 0 RG " + CUT_LINE_PT + " w " + pt(cx - r) + " " + pt(cy) + " m " +
+  return "0 0 0 RG " + CUT_LINE_PT + " w " + pt(cx - rx) + " " + pt(cy) + " m " +
     segments.map((s) => s.map(pt).join(" ") + " c").join(" ") + " s";
 }
 
@@ -70,24 +81,27 @@ function footerText(size) {
 
 // One page's drawing: the images of its first `used` slots, each in its own
 // save/restore, then the footer and the bar in the initial graphics state.
+// The bar keeps its place and stretches with the correction, so it prints one inch.
 function pageStream(lay, used, size) {
-  const d = size.cutIn * PT_PER_IN;
+  const w = lay.cellW * PT_PER_IN;
+  const h = lay.cellH * PT_PER_IN;
   const lines = ["q"];
   for (let i = 0; i < used; i++) {
     const cell = lay.cells[i];
     const x = cell.x * PT_PER_IN;
-    const y = (LETTER.h - cell.y - size.cutIn) * PT_PER_IN;
-    lines.push("q " + pt(d) + " 0 0 " + pt(d) + " " + pt(x) + " " + pt(y) + " cm /Im" + i + " Do Q");
-    if (state.hair) lines.push(cutCircleLine(x, y, d));
+    const y = (lay.paper.h - cell.y - lay.cellH) * PT_PER_IN;
+    lines.push("q " + pt(w) + " 0 0 " + pt(h) + " " + pt(x) + " " + pt(y) + " cm /Im" + i + " Do Q");
+    if (state.hair) lines.push(cutCircleLine(x, y, w, h));
   }
-  lines.push("Q", "BT /F1 8 Tf 36 28 Td (" + footerText(size) + ") Tj ET", "36 22 m 108 22 l S");
+  const barEnd = shortNum(36 + PT_PER_IN * lay.scale.x, 3);
+  lines.push("Q", "BT /F1 8 Tf 36 28 Td (" + footerText(size) + ") Tj ET", "36 22 m " + barEnd + " 22 l S");
   return lines.join("\n") + "\n";
 }
 
 // Catalog, page tree and font first; then per page its content stream, its
 // page object and one image object per slot used, even for repeated rasters.
 function pdfObjects(rasters, lay, size) {
-  const objects = [null, null, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"];
+  const objects = [null, null, HELVETICA];
   const kids = [];
   for (let first = 0; first < rasters.length; first += lay.count) {
     const slots = rasters.slice(first, first + lay.count);
@@ -99,7 +113,7 @@ function pdfObjects(rasters, lay, size) {
       return "/Im" + i + " " + objects.length + " 0 R";
     });
     objects[streamAt] = { stream: pageStream(lay, slots.length, size) };
-    objects[pageAt] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> " +
+    objects[pageAt] = "<< /Type /Page /Parent 2 0 R /MediaBox [" + mediaBox(lay.paper) + "] /Resources << /Font << /F1 3 0 R >> " +
       "/XObject << " + refs.join(" ") + " >> >> /Contents " + (streamAt + 1) + " 0 R >>";
     kids.push(pageAt + 1);
   }
@@ -170,17 +184,21 @@ async function savePdf() {
     flash("Making PDF: writing " + pages + (pages === 1 ? " page" : " pages"));
     await nextPaint();
   }
-  const blob = assemblePdf(pdfObjects(rasters, lay, size));
+  offerDownload(assemblePdf(pdfObjects(rasters, lay, size)), pdfDownloadName(state.pdfName, size));
+}
+
+function offerDownload(blob, name) {
   const link = document.createElement("a");
   link.href = URL.createObjectURL(blob);
-  link.download = pdfDownloadName(state.pdfName, size);
+  link.download = name;
   link.click();
   // A big sheet's file is tens of megabytes; let it go once the download has long begun.
   setTimeout(() => URL.revokeObjectURL(link.href), 60000);
 }
 
+// Named after the size and the chosen paper: Badgeway-2.25-inch-letter.
 function defaultPdfStem(size) {
-  return "Badgeway-" + size.label.replace(/\s+/g, "-").toLowerCase() + "-letter";
+  return "Badgeway-" + size.label.replace(/\s+/g, "-").toLowerCase() + "-" + paperOf().id;
 }
 
 // A name every file system takes: no reserved or control characters, no

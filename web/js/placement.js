@@ -24,6 +24,7 @@ function syncSliders() {
   document.getElementById("gap").value = String(state.gap);
   document.getElementById("gapVal").textContent = state.gap.toFixed(2) + " in";
   document.getElementById("pdfName").placeholder = defaultPdfStem(sizeOf());
+  syncPaper();
   syncTextControls();
 }
 

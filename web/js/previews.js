@@ -19,9 +19,12 @@ function sheetShown() {
 }
 
 function drawLetter() {
+  const size = sizeOf();
+  const lay = layout(size.cutIn, state.gap);
+  const paper = lay.paper;
   const cv = document.getElementById("letter");
   const W = cv.parentElement.clientWidth || LETTER_HIDDEN_W;
-  const H = W * (LETTER.h / LETTER.w);
+  const H = W * (paper.h / paper.w);
   const q = screenRatio();
   cv.width = Math.round(W * q);
   cv.height = Math.round(H * q);
@@ -32,28 +35,30 @@ function drawLetter() {
   ctx.fillStyle = "#e7e0d4";
   ctx.fillRect(0, 0, W, H);
 
-  const size = sizeOf();
-  const lay = layout(size.cutIn, state.gap);
   const shown = sheetShown();
   const placements = expandPlacements(shown.items, lay.count, shown.fill);
-  const s = W / LETTER.w;
+  const s = W / paper.w;
   const d = size.cutIn * s;
 
   lay.cells.forEach((cell, i) => {
     const item = placements[i];
-    const x = cell.x * s, y = cell.y * s;
-    const disc = () => circle(ctx, x + d / 2, y + d / 2, d / 2 - 0.5);
+    // The pin's own square, stretched by the printer correction as the PDF is.
+    ctx.save();
+    ctx.translate(cell.x * s, cell.y * s);
+    ctx.scale(lay.scale.x, lay.scale.y);
+    const disc = () => circle(ctx, d / 2, d / 2, d / 2 - 0.5);
     disc();
     ctx.fillStyle = item ? item.fill : "rgba(168,154,132,0.55)";
     ctx.fill();
     if (item) {
       ctx.save();
       ctx.clip();
-      ctx.translate(x, y);
       drawArtwork(ctx, item.img, d, size.cutIn, size.cutIn, tOf(item));
       ctx.restore();
     }
     disc();
+    // The path stays; the outline is stroked unstretched.
+    ctx.restore();
     if (!item) {
       ctx.strokeStyle = "rgba(26,23,20,0.38)";
       ctx.lineWidth = 1;
@@ -73,7 +78,7 @@ function drawLetter() {
   ctx.font = "12px sans-serif";
   ctx.textBaseline = "alphabetic";
   ctx.textAlign = "left";
-  ctx.fillText("Letter 8.5 × 11 in", LETTER.margin * s, H - 18);
+  ctx.fillText(paper.label, LETTER.margin * s, H - 18);
   ctx.textAlign = "right";
   ctx.fillText(placements.length + " / " + lay.count, W - LETTER.margin * s, H - 18);
 }
@@ -96,7 +101,9 @@ function drawFace() {
   ctx.fillStyle = state.fill;
   ctx.fill();
   drawArtwork(ctx, state.img, FACE_PX, size.faceIn, size.cutIn, tOf(state));
-  document.getElementById("faceLabel").textContent = size.faceIn + " in face · current";
+  // A custom size was entered in millimetres and is named in them.
+  const face = size.id === "custom" ? size.mm + " mm" : size.faceIn + " in";
+  document.getElementById("faceLabel").textContent = face + " face · current";
 }
 
 document.getElementById("hair").addEventListener("change", e => {

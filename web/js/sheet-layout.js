@@ -15,25 +15,38 @@ function clampGap(g) {
   return Math.min(1.5, Math.max(0, hundredths * 0.01));
 }
 
-// The grid of cut circles for one size: as many columns and rows as fit in the
-// usable area (no gap after the last pin), centred in it. Cells are the
-// top-left corners of the squares enclosing each cut circle, row by row.
-function layout(cutIn, gap) {
+// The part of a page where pins may stand: inside the margins and above the
+// footer band.
+function usableArea(paper) {
+  return { w: paper.w - LETTER.margin * 2, h: paper.h - LETTER.margin * 2 - LETTER.footer };
+}
+
+// The grid of cut circles for one size on one paper: as many columns and rows
+// as fit in the usable area (no gap after the last pin), centred in it. The
+// printer correction stretches every pin and gap along each axis, while the
+// margins stay where they are, so a stretched grid may hold fewer pins. Cells
+// are the top-left corners of the boxes (cellW × cellH) enclosing each cut
+// circle, row by row. Paper and correction are the chosen ones unless given.
+function layout(cutIn, gap, paper = paperOf(), scale = printScale()) {
   const g = clampGap(gap);
-  const usableW = LETTER.w - LETTER.margin * 2;
-  const usableH = LETTER.h - LETTER.margin * 2 - LETTER.footer;
-  const pitch = cutIn + g;
-  const cols = Math.max(1, Math.floor((usableW + g) / pitch));
-  const rows = Math.max(1, Math.floor((usableH + g) / pitch));
-  const gridW = cols * cutIn + (cols - 1) * g;
-  const gridH = rows * cutIn + (rows - 1) * g;
+  const { w: usableW, h: usableH } = usableArea(paper);
+  const cellW = cutIn * scale.x;
+  const cellH = cutIn * scale.y;
+  const gapX = g * scale.x;
+  const gapY = g * scale.y;
+  const pitchX = (cutIn + g) * scale.x;
+  const pitchY = (cutIn + g) * scale.y;
+  const cols = Math.max(1, Math.floor((usableW + gapX) / pitchX));
+  const rows = Math.max(1, Math.floor((usableH + gapY) / pitchY));
+  const gridW = cols * cellW + (cols - 1) * gapX;
+  const gridH = rows * cellH + (rows - 1) * gapY;
   const ox = LETTER.margin + (usableW - gridW) / 2;
   const oy = LETTER.margin + (usableH - gridH) / 2;
   const cells = [];
   for (let r = 0; r < rows; r++) {
-    for (let c = 0; c < cols; c++) cells.push({ x: ox + c * pitch, y: oy + r * pitch });
+    for (let c = 0; c < cols; c++) cells.push({ x: ox + c * pitchX, y: oy + r * pitchY });
   }
-  return { cols, rows, count: cols * rows, cells };
+  return { cols, rows, count: cols * rows, cells, cellW, cellH, paper, scale };
 }
 
 // Each item once per copy, in order; with filling on, the last copy repeats
@@ -49,9 +62,10 @@ function expandPlacements(items, slots, fill) {
   return list;
 }
 
-// The size cards, each with how many of its pins fit on a letter page at the
-// current spacing.
+// The size cards, each with how many of its pins fit on a sheet of the chosen
+// paper at the current spacing and printer correction.
 function renderSizes() {
+  const paper = paperOf();
   document.getElementById("sizes").innerHTML = SIZES.map((s) => {
     const n = layout(s.cutIn, state.gap).count;
     const selected = s.id === state.sizeId ? " selected" : "";
@@ -61,9 +75,10 @@ function renderSizes() {
       `<b class="card-title">${s.label}</b>` +
       `<span class="card-sub">${s.mm} mm · ${s.nickname}${popular}</span>` +
       `<span class="card-use">${s.use}</span>` +
-      `<span class="card-cut">Cut ${s.cutIn}" · ${n}/letter</span>` +
+      `<span class="card-cut">Cut ${s.cutIn}" · ${n}/${paper.word}</span>` +
       `</button>`;
   }).join("");
+  renderCustomCard();
 }
 
 // The size-card branch of the document click dispatch. Pan, zoom, rotation,

@@ -47,6 +47,11 @@ const state = {
   gap: 0.12,
   pdfName: "",
   nextId: 1,
+  paper: "letter",
+  customFace: 58,
+  customCut: 70,
+  calX: null,
+  calY: null,
 };
 
 // The fields that make one design. The editor's current design (on `state`),
@@ -77,6 +82,8 @@ function hasArtwork(d) {
   return Boolean(d.img) || hasText(d);
 }
 
+// The selected size row; the custom size is made afresh from its millimetres.
 function sizeOf() {
+  if (state.sizeId === "custom") return customSize();
   return SIZES.find((s) => s.id === state.sizeId);
 }
