@@ -120,6 +120,7 @@ function loadFile(file) {
       resetPlacement();
       syncSliders();
       drawEditor();
+      recordStep();
     }, () => {});
   };
   img.src = url;

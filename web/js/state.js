@@ -45,6 +45,10 @@ const state = {
 // picture is held by reference), so a shallow copy is a full copy.
 const DESIGN_FIELDS = ["img", "panX", "panY", "zoom", "rotation", "fill"];
 
+// The sheet-wide choices. Undo steps and job files carry these beside the
+// designs, so a new one is added here and nowhere else.
+const SHEET_FIELDS = ["sizeId", "gap", "fillRest", "hair"];
+
 function designOf(o) {
   const d = {};
   for (const k of DESIGN_FIELDS) d[k] = o[k];
