@@ -180,8 +180,8 @@ async function openJob(file) {
 // for any file system.
 function jobPictureFile(n, pic) {
   const ext = { "image/png": ".png", "image/jpeg": ".jpg", "image/webp": ".webp", "image/gif": ".gif" }[pic.blob.type] || "";
-  const base = String(pic.name || "").replace(/[\\/:*?"<>|\u0000-\u001f]+/g, "-").replace(/^[.\s]+/, "").slice(0, 80);
-  return `pictures/${n}-${base || "picture" + ext}`;
+  const base = String(pic.name || "").replace(/[\\/:*?"<>|\u0000-\u001f]+/g, "-").replace(/^[.\s]+/, "").slice(0, 80) || "picture";
+  return `pictures/${n}-${base}${/\.[a-z0-9]{2,5}$/i.test(base) ? "" : ext}`;
 }
 
 // The job as job.json and the original picture files, in one ZIP.

@@ -11,6 +11,10 @@ const ZIP_END_SIZE = 22;
 const ZIP_COMMENT_MAX = 0xffff;
 // Names are written in UTF-8, and say so.
 const ZIP_UTF8 = 0x0800;
+// Made on Unix, as ordinary files readable by all: so tools take the names as
+// the UTF-8 they say they are, not as an old DOS code page.
+const ZIP_MADE_BY = (3 << 8) | 20;
+const ZIP_FILE_MODE = (0o100644 << 16) >>> 0;
 // 1980-01-01 00:00, the earliest date ZIP can hold: the same job always
 // makes the same bytes.
 const ZIP_DATE = 0x21;
@@ -69,7 +73,7 @@ function zipBlob(files) {
     const common = [[2, 20], [2, ZIP_UTF8], [2, 0], [2, 0], [2, ZIP_DATE], [4, crc], [4, size], [4, size], [2, name.length], [2, 0]];
     const local = zipRecord([[4, ZIP_LOCAL], ...common, [name.length, name]]);
     parts.push(local, f.bytes);
-    central.push(zipRecord([[4, ZIP_CENTRAL], [2, 20], ...common, [2, 0], [2, 0], [2, 0], [4, 0], [4, offset], [name.length, name]]));
+    central.push(zipRecord([[4, ZIP_CENTRAL], [2, ZIP_MADE_BY], ...common, [2, 0], [2, 0], [2, 0], [4, ZIP_FILE_MODE], [4, offset], [name.length, name]]));
     offset += local.length + size;
   }
   const centralSize = central.reduce((n, c) => n + c.length, 0);
