@@ -5,7 +5,7 @@ const { execFileSync } = require('child_process');
 const fs = require('fs');
 const path = require('path');
 const { test, expect } = require('./fixtures');
-const { quadrantFile } = require('./design-helpers');
+const { quadrantFile, dropFile } = require('./design-helpers');
 const { download } = require('../pdf/pdf-tools');
 
 async function showStep(page, tab) {
@@ -92,18 +92,19 @@ test('a saved job opens in a fresh page to the same job and the same PDF, byte f
   await expect(page.locator('#pdfName')).toHaveValue('Fair pins');
   await expect(page.locator('#hair')).not.toBeChecked();
   await expect(page.locator('#gapVal')).toHaveText('0.13 in');
-  const again = await download(page, '#save', info.outputDir);
+  const again = await download(page, '#saveTop', info.outputDir);
   expect(again.name).toBe(pdf.name);
   expect(again.bytes.equals(pdf.bytes)).toBe(true);
 
-  // Unpacked and packed again by another tool, compressed, it opens the same.
+  // Unpacked and packed again by another tool, compressed, and dropped on the
+  // editor (which otherwise takes dropped pictures), it opens the same.
   const dir = path.join(info.outputDir, 'repacked');
   fs.mkdirSync(dir, { recursive: true });
   execFileSync('unzip', ['-oq', job.file, '-d', dir]);
   const repacked = path.join(info.outputDir, 'repacked.badgeway');
   execFileSync('zip', ['-qr9', repacked, 'job.json', 'pictures'], { cwd: dir });
   await page.reload();
-  await page.setInputFiles('#jobFile', repacked);
+  await dropFile(page, { name: 'repacked.badgeway', mimeType: 'application/zip', buffer: fs.readFileSync(repacked) });
   await page.waitForFunction(() => state.sheet.length === 2);
   expect(await jobState(page)).toEqual(held);
 });
@@ -154,6 +155,7 @@ test('a bad job file is refused with a message naming the problem, and the work 
   await page.click('#sampleGold');
   await page.click('#addSheet');
   await page.click('#zoomIn');
+  await showStep(page, 'preview');
   await page.fill('#pdfName', 'keep me');
   await page.locator('#pdfName').blur();
   const work = () => page.evaluate(() => ({
@@ -171,10 +173,10 @@ test('a bad job file is refused with a message naming the problem, and the work 
     ['not a ZIP at all', Buffer.from('just some text\n'), 'it is not a Badgeway job file.'],
     ['a ZIP without job.json', await zipOf(page, [['readme.txt', 'hello']]), 'it is not a Badgeway job file.'],
     ['job.json that is not JSON', await zipOf(page, [['job.json', '{ "format": 1,']]), 'it is not a Badgeway job file.'],
-    ['cut short', job.bytes.subarray(0, Math.floor(job.bytes.length / 2)), 'the file is cut short'],
+    ['cut short', job.bytes.subarray(0, Math.floor(job.bytes.length / 2)), 'the file is cut short (it may not have finished downloading or copying).'],
     ['a changed byte', damaged(), 'the file is damaged.'],
     ['a missing picture', await zipOf(page, [['job.json', JSON.stringify(manifest)]]), `the picture ${pictureFile} that it names is missing.`],
-    ['an unknown format', await withJson((m) => { m.format = 2; }), 'job format 2, which this version of Badgeway cannot read.'],
+    ['an unknown format', await withJson((m) => { m.format = 2; }), 'it was made in job format 2, which this version of Badgeway cannot read.'],
     ['a zoom beyond the slider', await withJson((m) => { m.designs[0].zoom = 9; }), "Design 1's zoom 9 is out of range."],
     ['a quantity of 100', await withJson((m) => { m.designs[0].qty = 100; }), "Design 1's quantity 100 is out of range."],
     ['a spacing of 2 in', await withJson((m) => { m.gap = 2; }), 'the pin spacing 2 is out of range.'],

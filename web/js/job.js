@@ -206,8 +206,10 @@ async function jobBlob() {
   const json = { format: JOB_FORMAT };
   for (const k of SHEET_FIELDS) json[k] = state[k];
   json.pdfName = state.pdfName;
+  // Pictures are numbered in sheet order, the current design's last.
+  const designs = state.sheet.map((e) => ({ name: e.name, qty: e.qty, ...designToJob(e) }));
   json.current = designToJob(state);
-  json.designs = state.sheet.map((e) => ({ name: e.name, qty: e.qty, ...designToJob(e) }));
+  json.designs = designs;
   const files = pictures.map((pic, i) => ({ pic, name: jobPictureFile(i + 1, pic) }));
   json.pictures = files.map((f) => ({ file: f.name, name: f.pic.name, type: f.pic.blob.type }));
   const entries = [{ name: JOB_MANIFEST, bytes: new TextEncoder().encode(JSON.stringify(json, null, 2) + "\n") }];
