@@ -12,7 +12,7 @@ JOBS ?= $(shell nproc)
 BUILD_PACKAGES := g++ cmake make libboost-dev
 RUN_PACKAGES   := $(BUILD_PACKAGES) xdg-utils
 # No xdg-utils here on purpose: the tests put a stand-in opener on PATH.
-TEST_PACKAGES  := $(BUILD_PACKAGES) libgtest-dev python3 util-linux chromium qpdf poppler-utils \
+TEST_PACKAGES  := $(BUILD_PACKAGES) libgtest-dev python3 util-linux chromium qpdf poppler-utils unzip zip \
                   g++-mingw-w64-x86-64-posix wine wine64
 BENCH_PACKAGES := $(BUILD_PACKAGES) python3 wrk nginx-light chromium
 

@@ -69,4 +69,5 @@ eyedropButton.addEventListener("click", async () => {
     return; // cancelled with Escape, or the picker could not open
   }
   setFill(result.sRGBHex);
+  recordStep();
 });

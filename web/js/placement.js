@@ -24,6 +24,9 @@ function syncSliders() {
   document.getElementById("gap").value = String(state.gap);
   document.getElementById("gapVal").textContent = state.gap.toFixed(2) + " in";
   document.getElementById("pdfName").placeholder = defaultPdfStem(sizeOf());
+  document.getElementById("fill").value = state.fill;
+  document.getElementById("fillRest").checked = state.fillRest;
+  document.getElementById("hair").checked = state.hair;
   syncPaper();
   syncTextControls();
 }

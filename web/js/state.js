@@ -64,6 +64,10 @@ const DESIGN_FIELDS = [
   "textOutline", "textOutlineColour", "textOutlineWidth",
 ];
 
+// The sheet-wide choices. Undo steps and job files carry these beside the
+// designs, so a new one is added here and nowhere else.
+const SHEET_FIELDS = ["sizeId", "gap", "fillRest", "hair"];
+
 function designOf(o) {
   const d = {};
   for (const k of DESIGN_FIELDS) d[k] = o[k];

@@ -1,0 +1,274 @@
+"use strict";
+// Job files: the whole job in one ZIP, a versioned job.json beside every
+// picture's original file, so a sheet can be closed and printed again later.
+// Opening checks everything by the controls' own rules before anything
+// changes; a refused file leaves the work as it was. Also the guard that asks
+// before a tab with unsaved work closes.
+
+const JOB_FORMAT = 1;
+const JOB_EXTENSION = ".badgeway";
+const JOB_MANIFEST = "job.json";
+
+// What a job leaves out is taken at its start value.
+const JOB_DEFAULTS = { ...state };
+
+const isNumber = (v) => typeof v === "number" && Number.isFinite(v);
+const within = (lo, hi) => (v) => (isNumber(v) && v >= lo && v <= hi ? v : undefined);
+const isBoolean = (v) => (typeof v === "boolean" ? v : undefined);
+
+// For each field read from a job: how the message names it, and the rule that
+// gives the value to keep, or undefined to refuse the file. The rules are the
+// controls' own; a design field not listed must have its start value's type.
+const JOB_RULES = {
+  sizeId: ["the pin size", (v) => (SIZES.some((s) => s.id === v) ? v : undefined)],
+  gap: ["the pin spacing", (v) => (within(0, 1.5)(v) === undefined ? undefined : clampGap(v))],
+  fillRest: ["the leftover-slot setting", isBoolean],
+  hair: ["the cut-edge setting", isBoolean],
+  pdfName: ["the PDF file name", (v) => (typeof v === "string" ? v.replace(/\.pdf$/i, "") : undefined)],
+  panX: ["pan", (v) => (isNumber(v) ? v : undefined)],
+  panY: ["pan", (v) => (isNumber(v) ? v : undefined)],
+  zoom: ["zoom", within(ZOOM_MIN, ZOOM_MAX)],
+  // The slider holds whole degrees.
+  rotation: ["rotation", (v) => (within(-180, 180)(v) === undefined ? undefined : Math.round(v))],
+  fill: ["background colour", (v) => (typeof v === "string" && /^#[0-9a-f]{6}$/i.test(v) ? v : undefined)],
+  qty: ["quantity", (v) => (Number.isInteger(v) && v >= 1 && v <= QTY_MAX ? v : undefined)],
+  name: ["name", (v) => (typeof v === "string" && /^Design [1-9][0-9]{0,5}$/.test(v) ? v : undefined)],
+};
+
+function jobProblem(reason) {
+  const e = new Error(reason);
+  e.jobReason = reason;
+  return e;
+}
+
+const NOT_A_JOB = "it is not a Badgeway job file.";
+const ZIP_REASONS = {
+  notZip: NOT_A_JOB,
+  truncated: "the file is cut short (it may not have finished downloading or copying).",
+  damaged: "the file is damaged.",
+  unsupported: "it is packed in a way Badgeway cannot read.",
+  tooBig: "it would take more than 2 GB to open.",
+};
+
+// One field of a job: its value by the field's rule, or its start value when
+// the job leaves it out. `owner` names what the field belongs to in the message.
+function jobValue(from, key, owner) {
+  const [label, rule] = JOB_RULES[key] || [key, (x) => (typeof x === typeof JOB_DEFAULTS[key] ? x : undefined)];
+  if (!(key in from)) {
+    if (key in JOB_DEFAULTS) return JOB_DEFAULTS[key];
+    throw jobProblem(`${owner}${label} is missing.`);
+  }
+  const v = from[key];
+  const kept = rule(v);
+  if (kept === undefined) throw jobProblem(`${owner}${label} ${JSON.stringify(v)} is out of range.`);
+  return kept;
+}
+
+function isRecord(v) {
+  return typeof v === "object" && v !== null && !Array.isArray(v);
+}
+
+// A design as job.json holds it: its fields, with the picture as a number in
+// the job's list of pictures.
+function designFromJob(from, owner, pictureCount, needsPicture) {
+  if (!isRecord(from)) throw jobProblem(`${owner}is missing.`);
+  const d = {};
+  for (const k of DESIGN_FIELDS) {
+    if (k !== "img") d[k] = jobValue(from, k, owner);
+  }
+  const p = from.picture ?? null;
+  if (p === null && !needsPicture) d.img = null;
+  else if (Number.isInteger(p) && p >= 0 && p < pictureCount) d.img = p;
+  else throw jobProblem(`${owner}picture ${JSON.stringify(p)} is not one of the job's pictures.`);
+  return d;
+}
+
+// Reads and checks a whole job file. Resolves with the values to put in
+// `state`, pictures made ready; rejects with a jobProblem naming the first
+// thing wrong. Changes nothing.
+async function readJob(file) {
+  let zip;
+  let json;
+  try {
+    zip = await readZip(file);
+    if (!zip.names.includes(JOB_MANIFEST)) throw jobProblem(NOT_A_JOB);
+    const text = new TextDecoder("utf-8", { fatal: true }).decode(await zip.read(JOB_MANIFEST));
+    try {
+      json = JSON.parse(text);
+    } catch {
+      throw jobProblem(NOT_A_JOB);
+    }
+  } catch (e) {
+    if (e.zipReason) throw jobProblem(ZIP_REASONS[e.zipReason]);
+    if (e.jobReason) throw e;
+    throw jobProblem(NOT_A_JOB);
+  }
+  if (!isRecord(json) || !("format" in json)) throw jobProblem(NOT_A_JOB);
+  if (json.format !== JOB_FORMAT) {
+    throw jobProblem(`it was made in job format ${JSON.stringify(json.format)}, which this version of Badgeway cannot read.`);
+  }
+
+  const pictures = json.pictures ?? [];
+  if (!Array.isArray(pictures) || !pictures.every((p) => isRecord(p) && typeof p.file === "string")) {
+    throw jobProblem("its list of pictures is damaged.");
+  }
+  const job = { fields: {}, designs: [] };
+  for (const k of SHEET_FIELDS) job.fields[k] = jobValue(json, k, "");
+  job.fields.pdfName = jobValue(json, "pdfName", "");
+  job.current = designFromJob(json.current ?? {}, "the current design's ", pictures.length, false);
+  const designs = json.designs ?? [];
+  if (!Array.isArray(designs)) throw jobProblem("its list of designs is damaged.");
+  const names = new Set();
+  designs.forEach((from, i) => {
+    const owner = (isRecord(from) && typeof from.name === "string" ? from.name : "design " + (i + 1)) + "'s ";
+    const d = designFromJob(from, owner, pictures.length, true);
+    d.name = jobValue(from, "name", owner);
+    d.qty = jobValue(from, "qty", owner);
+    if (names.has(d.name)) throw jobProblem(`it has two designs named ${d.name}.`);
+    names.add(d.name);
+    job.designs.push(d);
+  });
+
+  const records = [];
+  for (const p of pictures) {
+    if (!zip.names.includes(p.file)) throw jobProblem(`the picture ${p.file} that it names is missing.`);
+    let bytes;
+    try {
+      bytes = await zip.read(p.file);
+    } catch (e) {
+      throw jobProblem(ZIP_REASONS[e.zipReason] || ZIP_REASONS.damaged);
+    }
+    const name = typeof p.name === "string" ? p.name : p.file;
+    const type = typeof p.type === "string" ? p.type : "";
+    try {
+      records.push(await pictureFromBlob(new Blob([bytes], { type }), name));
+    } catch {
+      throw jobProblem(`its picture ${p.file} cannot be read as a picture.`);
+    }
+  }
+  const withPicture = (d) => ({ ...d, img: d.img === null ? null : records[d.img] });
+  job.current = withPicture(job.current);
+  job.designs = job.designs.map(withPicture);
+  return job;
+}
+
+// The snapshot as last saved or opened: the leave guard compares with it.
+let jobSaved = snapshot();
+
+function applyJob(job) {
+  Object.assign(state, job.fields, designOf(job.current));
+  state.sheet = job.designs.map((d) => ({ id: state.nextId++, name: d.name, qty: d.qty, ...designOf(d) }));
+  document.getElementById("pdfName").value = state.pdfName;
+  renderAll();
+  recordStep();
+  jobSaved = snapshot();
+}
+
+async function openJob(file) {
+  let job;
+  try {
+    job = await readJob(file);
+  } catch (e) {
+    alert(`Could not open ${file.name}: ${e.jobReason || ZIP_REASONS.damaged}`);
+    return;
+  }
+  applyJob(job);
+  flash("Opened " + file.name);
+}
+
+// A picture's name inside the archive: its number, then its own name made safe
+// for any file system.
+function jobPictureFile(n, pic) {
+  const ext = { "image/png": ".png", "image/jpeg": ".jpg", "image/webp": ".webp", "image/gif": ".gif" }[pic.blob.type] || "";
+  const base = String(pic.name || "").replace(/[\\/:*?"<>|\u0000-\u001f]+/g, "-").replace(/^[.\s]+/, "").slice(0, 80) || "picture";
+  return `pictures/${n}-${base}${/\.[a-z0-9]{2,5}$/i.test(base) ? "" : ext}`;
+}
+
+// The job as job.json and the original picture files, in one ZIP.
+async function jobBlob() {
+  const pictures = [];
+  const numbers = new Map();
+  const designToJob = (d) => {
+    const out = {};
+    for (const k of DESIGN_FIELDS) {
+      if (k !== "img") out[k] = d[k];
+      else if (!d.img) out.picture = null;
+      else {
+        if (!numbers.has(d.img)) {
+          numbers.set(d.img, pictures.length);
+          pictures.push(d.img);
+        }
+        out.picture = numbers.get(d.img);
+      }
+    }
+    return out;
+  };
+  const json = { format: JOB_FORMAT };
+  for (const k of SHEET_FIELDS) json[k] = state[k];
+  json.pdfName = state.pdfName;
+  // Pictures are numbered in sheet order, the current design's last.
+  const designs = state.sheet.map((e) => ({ name: e.name, qty: e.qty, ...designToJob(e) }));
+  json.current = designToJob(state);
+  json.designs = designs;
+  const files = pictures.map((pic, i) => ({ pic, name: jobPictureFile(i + 1, pic) }));
+  json.pictures = files.map((f) => ({ file: f.name, name: f.pic.name, type: f.pic.blob.type }));
+  const entries = [{ name: JOB_MANIFEST, bytes: new TextEncoder().encode(JSON.stringify(json, null, 2) + "\n") }];
+  for (const f of files) entries.push({ name: f.name, bytes: new Uint8Array(await f.pic.blob.arrayBuffer()) });
+  return zipBlob(entries);
+}
+
+function jobDownloadName() {
+  return pdfDownloadName(state.pdfName, sizeOf()).replace(/\.pdf$/, "") + JOB_EXTENSION;
+}
+
+async function saveJob() {
+  const taken = snapshot();
+  const blob = await jobBlob();
+  const link = document.createElement("a");
+  link.href = URL.createObjectURL(blob);
+  link.download = jobDownloadName();
+  link.click();
+  setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+  jobSaved = taken;
+}
+
+// Something to lose: a picture or sheet entries, changed since the last save.
+function workAtRisk() {
+  return Boolean(state.img || state.sheet.length) && !sameSnapshot(snapshot(), jobSaved);
+}
+
+window.addEventListener("beforeunload", (e) => {
+  if (!workAtRisk()) return;
+  e.preventDefault();
+  e.returnValue = "";
+});
+
+const jobInput = document.getElementById("jobFile");
+document.getElementById("saveJob").addEventListener("click", () => saveJob());
+document.getElementById("openJob").addEventListener("click", () => jobInput.click());
+jobInput.addEventListener("change", () => {
+  const file = jobInput.files[0];
+  if (file) openJob(file);
+  jobInput.value = "";
+});
+
+function isJobFile(file) {
+  return file.name.toLowerCase().endsWith(JOB_EXTENSION);
+}
+
+// A job file may be dropped anywhere on the page, the editor included, which
+// otherwise takes dropped files as pictures. Files dropped where nothing takes
+// them are kept from the browser, which would open them in place of the page.
+document.addEventListener("dragover", (e) => {
+  if (e.dataTransfer && e.dataTransfer.types.includes("Files")) e.preventDefault();
+});
+document.addEventListener("drop", (e) => {
+  const file = e.dataTransfer && e.dataTransfer.files[0];
+  if (!file || !isJobFile(file)) return;
+  e.preventDefault();
+  e.stopPropagation();
+  openJob(file);
+}, true);
+document.addEventListener("drop", (e) => {
+  if (e.dataTransfer && e.dataTransfer.types.includes("Files")) e.preventDefault();
+});
