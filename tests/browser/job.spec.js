@@ -32,6 +32,7 @@ async function composeJob(page, jpeg) {
   const before = await page.evaluate(() => state.img);
   await page.setInputFiles('#file', jpeg);
   await page.waitForFunction(() => state.img && state.img.blob && state.img.blob.type === 'image/jpeg');
+  await page.fill('#textTop', 'FAIR 2026');
   await page.click('#addSheet');
   await page.click('#zoomOut');
   await showStep(page, 'preview');
@@ -40,6 +41,9 @@ async function composeJob(page, jpeg) {
   await page.click('#gapPlus');
   await page.click('#fillRest');
   await page.click('#hair');
+  await page.selectOption('#paper', 'a4');
+  await page.fill('#calX', '100.5');
+  await page.locator('#calX').dispatchEvent('change');
   await page.fill('#pdfName', 'Fair pins.pdf');
   return before;
 }
@@ -70,7 +74,10 @@ test('a saved job opens in a fresh page to the same job and the same PDF, byte f
   const list = execFileSync('unzip', ['-Z1', job.file], { encoding: 'utf8' }).trim().split('\n');
   expect(list[0]).toBe('job.json');
   const manifest = JSON.parse(execFileSync('unzip', ['-p', job.file, 'job.json'], { encoding: 'utf8' }));
-  expect(manifest).toMatchObject({ format: 1, sizeId: '1-5in', gap: 0.13, fillRest: true, hair: false, pdfName: 'Fair pins' });
+  expect(manifest).toMatchObject({
+    format: 1, sizeId: '1-5in', gap: 0.13, fillRest: true, hair: false, pdfName: 'Fair pins', paper: 'a4', calX: 100.5, calY: null,
+  });
+  expect(manifest.designs.map((d) => d.textTop)).toEqual(['', 'FAIR 2026']);
   expect(manifest.designs.map((d) => [d.name, d.qty, d.picture])).toEqual([['Design 1', 1, 0], ['Design 2', 3, 1]]);
   expect(manifest.current.picture).toBe(1);
   expect(manifest.pictures.map((p) => p.type)).toEqual(['image/png', 'image/jpeg']);
@@ -184,6 +191,12 @@ test('a bad job file is refused with a message naming the problem, and the work 
     ['a rotation past 180°', await withJson((m) => { m.current.rotation = 200; }), "the current design's rotation 200 is out of range."],
     ['a colour that is no colour', await withJson((m) => { m.designs[0].fill = 'red'; }), "Design 1's background colour \"red\" is out of range."],
     ['a picture number not in the list', await withJson((m) => { m.designs[0].picture = 3; }), "Design 1's picture 3 is not one of the job's pictures."],
+    ['a paper not in the list', await withJson((m) => { m.paper = 'b5'; }), 'the paper "b5" is out of range.'],
+    ['a ruler read as 120 mm', await withJson((m) => { m.calX = 120; }), 'the printer correction 120 is out of range.'],
+    ['a custom cut smaller than its face', await withJson((m) => { m.customFace = 58; m.customCut = 50; }),
+      'its custom size is out of range: The cut must be 2 to 30 mm larger than the face: 60 to 88 mm.'],
+    ['a font not in the page', await withJson((m) => { m.designs[0].textFont = 'comic'; }), "Design 1's text is out of range: Unknown font: comic"],
+    ['an entry with neither picture nor text', await withJson((m) => { m.designs[0].picture = null; }), "Design 1's picture is missing."],
     ['more than 2 GB unpacked', inflated(), 'it would take more than 2 GB to open.'],
   ];
   for (const [what, bytes, reason] of cases) {

@@ -20,7 +20,13 @@ const isBoolean = (v) => (typeof v === "boolean" ? v : undefined);
 // gives the value to keep, or undefined to refuse the file. The rules are the
 // controls' own; a design field not listed must have its start value's type.
 const JOB_RULES = {
-  sizeId: ["the pin size", (v) => (SIZES.some((s) => s.id === v) ? v : undefined)],
+  sizeId: ["the pin size", (v) => (v === "custom" || SIZES.some((s) => s.id === v) ? v : undefined)],
+  paper: ["the paper", (v) => (paperError(v) ? undefined : v)],
+  // Face and cut are checked together, against the paper and correction, once all are read.
+  customFace: ["the custom face", (v) => (isNumber(v) ? v : undefined)],
+  customCut: ["the custom cut", (v) => (isNumber(v) ? v : undefined)],
+  calX: ["the printer correction", (v) => (v === null || (isNumber(v) && !calibrationError(v)) ? v : undefined)],
+  calY: ["the printer correction", (v) => (v === null || (isNumber(v) && !calibrationError(v)) ? v : undefined)],
   gap: ["the pin spacing", (v) => (within(0, 1.5)(v) === undefined ? undefined : clampGap(v))],
   fillRest: ["the leftover-slot setting", isBoolean],
   hair: ["the cut-edge setting", isBoolean],
@@ -70,16 +76,20 @@ function isRecord(v) {
 
 // A design as job.json holds it: its fields, with the picture as a number in
 // the job's list of pictures.
-function designFromJob(from, owner, pictureCount, needsPicture) {
+function designFromJob(from, owner, pictureCount, needsArtwork) {
   if (!isRecord(from)) throw jobProblem(`${owner}is missing.`);
   const d = {};
   for (const k of DESIGN_FIELDS) {
     if (k !== "img") d[k] = jobValue(from, k, owner);
   }
+  const textProblem = textError(d);
+  if (textProblem) throw jobProblem(`${owner}text is out of range: ${textProblem}`);
   const p = from.picture ?? null;
-  if (p === null && !needsPicture) d.img = null;
+  if (p === null) d.img = null;
   else if (Number.isInteger(p) && p >= 0 && p < pictureCount) d.img = p;
   else throw jobProblem(`${owner}picture ${JSON.stringify(p)} is not one of the job's pictures.`);
+  // A sheet entry is a picture, a text or both; the current design may be blank.
+  if (needsArtwork && p === null && !hasText(d)) throw jobProblem(`${owner}picture is missing.`);
   return d;
 }
 
@@ -114,6 +124,9 @@ async function readJob(file) {
   }
   const job = { fields: {}, designs: [] };
   for (const k of SHEET_FIELDS) job.fields[k] = jobValue(json, k, "");
+  const f = job.fields;
+  const sizeProblem = customSizeError(f.customFace, f.customCut, f.paper, printScale(f.calX, f.calY));
+  if (sizeProblem) throw jobProblem(`its custom size is out of range: ${sizeProblem}`);
   job.fields.pdfName = jobValue(json, "pdfName", "");
   job.current = designFromJob(json.current ?? {}, "the current design's ", pictures.length, false);
   const designs = json.designs ?? [];

@@ -66,7 +66,7 @@ const DESIGN_FIELDS = [
 
 // The sheet-wide choices. Undo steps and job files carry these beside the
 // designs, so a new one is added here and nowhere else.
-const SHEET_FIELDS = ["sizeId", "gap", "fillRest", "hair"];
+const SHEET_FIELDS = ["sizeId", "gap", "fillRest", "hair", "paper", "customFace", "customCut", "calX", "calY"];
 
 function designOf(o) {
   const d = {};
