@@ -61,7 +61,7 @@ function renderCopies() {
       '<div class="item-text">' +
         '<b class="item-name">' + d.name + '</b>' +
         '<span class="item-rot">' + Math.round(d.rotation) + '°</span>' +
-        (low ? '<span class="item-ppi"> · ' + ppi + ' ppi, may print soft</span>' : '') +
+        (low ? '<span class="item-ppi" title="May print soft"> · ' + ppi + ' ppi</span>' : '') +
       '</div>' +
       '<button type="button" class="icon" data-qty="' + i + '" data-delta="-1">−</button>' +
       '<span class="item-qty">' + d.qty + '</span>' +
