@@ -54,9 +54,7 @@ async function drawAndRead(page, t, points) {
       p.fillStyle = c;
       p.fillRect(x, y, 60, 40);
     });
-    const img = new Image();
-    img.src = pic.toDataURL();
-    await img.decode();
+    const img = await pictureFromBlob(await new Promise((r) => pic.toBlob(r, 'image/png')), 'quadrants.png');
 
     const canvas = document.createElement('canvas');
     canvas.width = 240;

@@ -136,19 +136,28 @@ test('a picture chosen through "Upload picture" or dropped on the editor loads a
   expect(opened).toBe(0);
 });
 
-// Files that give no usable picture: each must leave everything as it was.
+// Files that give no usable picture: each must leave everything as it was and
+// say which file it could not read.
 const BAD_FILES = [
   ['a text file', 'notes.txt', 'text/plain', Buffer.from('not a picture\n')],
   ['an empty file', 'empty.png', 'image/png', Buffer.alloc(0)],
   ['an SVG without a size', 'nosize.svg', 'image/svg+xml', Buffer.from('<svg xmlns="http://www.w3.org/2000/svg" width="0" height="0"><rect width="9" height="9"/></svg>')],
   ['an SVG of no height', 'flat.svg', 'image/svg+xml', Buffer.from('<svg xmlns="http://www.w3.org/2000/svg" width="40" height="0"><rect width="9" height="9"/></svg>')],
+  // The start of an HEIC file's box structure, which this browser does not decode.
+  ['an HEIC photo', 'IMG_0001.HEIC', 'image/heic', Buffer.concat([Buffer.from([0, 0, 0, 24]), Buffer.from('ftypheic\0\0\0\0mif1heic'), Buffer.alloc(64, 7)])],
+  ['a PDF', 'flyer.pdf', 'application/pdf', Buffer.from('%PDF-1.4\n1 0 obj\n<< /Type /Catalog >>\nendobj\ntrailer\n<< /Root 1 0 R >>\n%%EOF\n')],
 ];
 
-test('a file that gives no picture changes nothing and shows nothing', async ({ ready: page }) => {
+test('a file that gives no picture changes nothing and says which file it could not read', async ({ ready: page }) => {
   await openDesign(page);
   const good = await quadrantFile(page);
-  // A damaged image: the PNG signature followed by nothing a decoder can read.
-  const damaged = ['a damaged image', 'bad.png', 'image/png', Buffer.concat([good.buffer.subarray(0, 8), Buffer.alloc(200, 0x5a)])];
+  const jpeg = await quadrantFile(page, 120, 80, 'image/jpeg');
+  // A damaged image: the PNG signature followed by nothing a decoder can read;
+  // and a JPEG cut off halfway, as an interrupted copy leaves it.
+  const damaged = [
+    ['a damaged image', 'bad.png', 'image/png', Buffer.concat([good.buffer.subarray(0, 8), Buffer.alloc(200, 0x5a)])],
+    ['a truncated JPEG', 'cut short.jpg', 'image/jpeg', jpeg.buffer.subarray(0, jpeg.buffer.length >> 1)],
+  ];
   let dialogs = 0;
   page.on('dialog', (d) => { dialogs += 1; d.dismiss(); });
 
@@ -158,19 +167,26 @@ test('a file that gives no picture changes nothing and shows nothing', async ({ 
     await page.evaluate(() => { window.__held = state.img; });
     const before = await placement(page);
     const labels = await page.locator('#zoomVal, #rotVal').allTextContents();
-    for (const [name, fileName, mimeType, buffer] of [...BAD_FILES, damaged]) {
-      await dropFile(page, { name: fileName, mimeType, buffer });
-      const chooser = page.waitForEvent('filechooser');
-      await page.click('#upload');
-      await (await chooser).setFiles({ name: fileName, mimeType, buffer });
-      await page.waitForTimeout(300);
-      expect(await placement(page), name).toEqual(before);
-      expect(await page.evaluate(() => state.img === window.__held), name).toBe(true);
-      expect(await page.locator('#zoomVal, #rotVal').allTextContents(), name).toEqual(labels);
+    for (const [name, fileName, mimeType, buffer] of [...BAD_FILES, ...damaged]) {
+      const message = `Could not read ${fileName} as a picture. Save it as JPEG or PNG and try again.`;
+      for (const how of ['drop', 'chooser']) {
+        await page.evaluate(() => { document.getElementById('banner').textContent = ''; });
+        if (how === 'drop') {
+          await dropFile(page, { name: fileName, mimeType, buffer });
+        } else {
+          const chooser = page.waitForEvent('filechooser');
+          await page.click('#upload');
+          await (await chooser).setFiles({ name: fileName, mimeType, buffer });
+        }
+        await expect(page.locator('#banner'), `${name} by ${how}`).toHaveText(message);
+        await expect(page.locator('#banner')).toHaveClass(/show/);
+        expect(await placement(page), name).toEqual(before);
+        expect(await page.evaluate(() => state.img === window.__held), name).toBe(true);
+        expect(await page.locator('#zoomVal, #rotVal').allTextContents(), name).toEqual(labels);
+      }
     }
   }
   expect(dialogs).toBe(0);
-  await expect(page.locator('#banner')).not.toHaveClass(/show/);
 });
 
 test('a press that picks a colour opens no chooser; the next click on the empty editor does', async ({ ready: page }) => {

@@ -129,5 +129,12 @@ test.describe('the sample buttons', () => {
     await page.click('#sample');
     await page.click('#addSheet');
     expect(await page.evaluate(() => state.sheet.map((d) => d.qty))).toEqual([1, 1]);
+    // Each is a picture record whose original is the PNG of the sample.
+    const pic = await page.evaluate(async () => {
+      const { name, blob, width, height } = state.img;
+      const bitmap = await createImageBitmap(blob);
+      return { name, type: blob.type, width, height, decoded: [bitmap.width, bitmap.height], ids: state.sheet[0].img.id !== state.sheet[1].img.id };
+    });
+    expect(pic).toEqual({ name: 'sample.png', type: 'image/png', width: 1200, height: 1200, decoded: [1200, 1200], ids: true });
   });
 });

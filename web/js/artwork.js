@@ -44,9 +44,10 @@ function coverScale(img, cutIn, ppi) {
   return (cutIn * ppi) / Math.min(img.width, img.height);
 }
 
-// Draws one design in the circle inscribed in the square view region whose
-// top-left corner is the context's origin. Every view and the print raster
-// come through here, so the editor shows what prints.
+// Draws one design (its picture a record of pictures.js) in the circle
+// inscribed in the square view region whose top-left corner is the context's
+// origin. Every view and the print raster come through here, so the editor
+// shows what prints.
 function drawArtwork(ctx, img, canvasPx, viewIn, cutIn, t) {
   const ppi = canvasPx / viewIn;
   const s = coverScale(img, cutIn, ppi) * t.zoom;
@@ -60,9 +61,14 @@ function drawArtwork(ctx, img, canvasPx, viewIn, cutIn, t) {
   // A picture without a size has no cover scale: only the fill shows.
   if (Number.isFinite(s) && s > 0) {
     ctx.translate(c + t.panX * ppi, c + t.panY * ppi);
+    // Device pixels per picture pixel: the caller's scale (the screen's pixel
+    // ratio, say) times the picture's own.
+    const m = ctx.getTransform();
+    const copy = pictureCopy(img, s * Math.hypot(m.a, m.b), ctx.canvas);
     ctx.rotate(t.rotation * Math.PI / 180);
     ctx.scale(s, s);
-    ctx.drawImage(img, -img.width / 2, -img.height / 2, img.width, img.height);
+    // A copy of any resolution spans the picture's own size.
+    if (copy) ctx.drawImage(copy, -img.width / 2, -img.height / 2, img.width, img.height);
   }
   ctx.restore();
 }

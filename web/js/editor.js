@@ -102,27 +102,19 @@ function resetPlacement() {
   state.rotation = 0;
 }
 
-// The picture is kept as a decoded bitmap: an image element may have its
-// pixels dropped by the browser and decoded again at every draw, which made a
-// sheet of large photos take seconds to repaint. Once the bitmap exists the
-// file's URL is no longer needed.
-function loadFile(file) {
-  const img = new Image();
-  const url = URL.createObjectURL(file);
-  img.onerror = () => URL.revokeObjectURL(url);
-  img.onload = () => {
-    URL.revokeObjectURL(url);
-    // A picture without a size (an SVG with no width or height) could never
-    // be scaled to the cut circle; it is passed over like an undecodable file.
-    if (!(img.naturalWidth > 0 && img.naturalHeight > 0)) return;
-    createImageBitmap(img).then((bitmap) => {
-      state.img = bitmap;
-      resetPlacement();
-      syncSliders();
-      drawEditor();
-    }, () => {});
-  };
-  img.src = url;
+// A file that gives no picture changes nothing; the banner names it.
+async function loadFile(file) {
+  let picture;
+  try {
+    picture = await pictureFromBlob(file, file.name);
+  } catch (e) {
+    flash(e.message);
+    return;
+  }
+  state.img = picture;
+  resetPlacement();
+  syncSliders();
+  drawEditor();
 }
 
 const fileInput = document.getElementById("file");

@@ -6,8 +6,9 @@ const SAMPLE_PALETTES = {
   gold: { centre: "#b36a2e", edge: "#4a2614", even: "#f3e2b8", odd: "#d9a15a" },
 };
 
-// The picture is the canvas it was drawn on: a data-URL image decodes only
-// after the click that made it, and the editor must show the sample at once.
+// The picture is drawn on a canvas, which also serves as its first decoded
+// copy: an image decoded from bytes is ready only after the click that made
+// it, and the editor must show the sample at once.
 function makeSample(palette) {
   const p = palette === "gold" ? SAMPLE_PALETTES.gold : SAMPLE_PALETTES.pine;
   const s = 1200;
@@ -41,7 +42,7 @@ function makeSample(palette) {
 }
 
 function useSample(palette) {
-  state.img = makeSample(palette);
+  state.img = pictureFromCanvas(makeSample(palette), palette === "gold" ? "sample-gold.png" : "sample.png");
   resetPlacement();
   syncSliders();
   drawEditor();
