@@ -129,8 +129,7 @@ function openChooser() {
 document.getElementById("upload").addEventListener("click", openChooser);
 
 fileInput.addEventListener("change", () => {
-  const file = fileInput.files[0];
-  if (file) loadFile(file);
+  addFiles(fileInput.files);
   // Emptied so that choosing the same file again is a new change.
   fileInput.value = "";
 });
@@ -147,6 +146,5 @@ editor.addEventListener("dragover", (e) => e.preventDefault());
 
 editor.addEventListener("drop", (e) => {
   e.preventDefault();
-  const file = e.dataTransfer && e.dataTransfer.files[0];
-  if (file) loadFile(file);
+  if (e.dataTransfer) addFiles(e.dataTransfer.files);
 });
