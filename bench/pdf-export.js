@@ -5,7 +5,7 @@
 //   one design filling the 2.25 in sheet (6 pins, 1 raster);
 //   30 different designs from 4000 × 3000 photo-like JPEGs at the 1 in size (30 pins, 30 rasters);
 //   6 different designs from the same kind of JPEGs at the 2.25 in size (6 pins, 6 rasters);
-//   one design on 6 pages at the 6 in size (6 pins, 1 raster, about 16 MB).
+//   one design on 6 pages at the 6 in size (6 pins, 1 raster, about 6 MB).
 // Also prints how far the file's size exceeds the sum of its JPEG copies, per pin.
 // The browser encodes a canvas for toBlob in idle time and waits up to a second
 // for it when the machine is busy, so the fastest run is printed beside the median.
