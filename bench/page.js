@@ -133,17 +133,19 @@ async function choosePhotoFiles(page, paths, { toSheet = false } = {}) {
   }
 }
 
-// Resolves once the page has every decoded copy its views asked for (a
-// repaint that lacks one draws without it and asks for it), repainting the
-// given views in between; without such copies in the page, after two frames.
+// Resolves once the page has made every decoded copy its views asked for (a
+// repaint that lacks one draws what it has and asks for it, and is repainted
+// when it is ready): while the picture module's copy queue is busy, and two
+// frames after. A page without such a queue settles after two frames.
 async function settle(page) {
   await page.evaluate(async () => {
     const frames = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
-    await frames();
-    if (typeof picturesPending === 'function') {
-      while (picturesPending()) await new Promise((r) => setTimeout(r, 20));
+    const busy = () => typeof copyJobs !== 'undefined' && (copyJobs.length > 0 || copyRunning !== null);
+    do {
       await frames();
-    }
+      while (busy()) await new Promise((r) => setTimeout(r, 20));
+      await frames();
+    } while (busy());
   });
 }
 
