@@ -44,13 +44,19 @@ function coverScale(img, cutIn, ppi) {
   return (cutIn * ppi) / Math.min(img.width, img.height);
 }
 
+// Canvas units per picture pixel when a design is drawn `canvasPx` wide
+// over a view of `viewIn` inches.
+function artworkScale(img, canvasPx, viewIn, cutIn, t) {
+  return coverScale(img, cutIn, canvasPx / viewIn) * t.zoom;
+}
+
 // Draws one design (its picture a record of pictures.js) in the circle
 // inscribed in the square view region whose top-left corner is the context's
 // origin. Every view and the print raster come through here, so the editor
 // shows what prints.
 function drawArtwork(ctx, img, canvasPx, viewIn, cutIn, t) {
   const ppi = canvasPx / viewIn;
-  const s = coverScale(img, cutIn, ppi) * t.zoom;
+  const s = artworkScale(img, canvasPx, viewIn, cutIn, t);
   const c = canvasPx / 2;
   ctx.save();
   ctx.beginPath();
