@@ -75,6 +75,7 @@ bench: setup-bench
 	BADGEWAY_BIN=$(BUILD)/badgeway node bench/editor-drag.js
 	BADGEWAY_BIN=$(BUILD)/badgeway node bench/letter-draw.js
 	BADGEWAY_BIN=$(BUILD)/badgeway node bench/pdf-export.js
+	BADGEWAY_BIN=$(BUILD)/badgeway node bench/picture-memory.js
 
 clean:
 	rm -rf $(BUILD) $(BUILD_WIN)

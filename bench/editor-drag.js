@@ -1,12 +1,12 @@
 #!/usr/bin/env node
 // Times the design editor's repaint during a drag: 200 pointer moves over a
 // 720 px editor at pixel ratio 2 in headless Chromium, for the pine sample and
-// for an 8000 × 6000 photo-like picture made in the page. Prints the median and 95th
+// for an 8000 × 6000 photo-like JPEG file chosen through the file input. Prints the median and 95th
 // percentile (and minimum) of each move's handler time, and of the same with the canvas
 // flushed (one pixel read back, which makes the browser finish the drawing).
 //
 //   BADGEWAY_BIN=build/badgeway node bench/editor-drag.js
-const { run, openPage, percentile, loadPhotos } = require('./page');
+const { run, openPage, percentile, photoFiles, choosePhotoFiles, settle } = require('./page');
 
 const MOVES = 200;
 const WARMUP = 10;
@@ -55,10 +55,11 @@ run(async (browser, app) => {
   console.log(`Editor repaint per pointer move during a drag (${MOVES} moves, 720 px editor, pixel ratio 2, headless Chromium)`);
   const cases = [
     ['sample 1200 × 1200', () => page.click('#sample')],
-    ['photo 8000 × 6000', () => loadPhotos(page, { width: 8000, height: 6000, noise: true })],
+    ['photo 8000 × 6000', async () => choosePhotoFiles(page, await photoFiles(browser, { width: 8000, height: 6000, noise: true }))],
   ];
   for (const [name, load] of cases) {
     await load();
+    await settle(page);
     const handler = await dragRun(page, false);
     const flushed = await dragRun(page, true);
     console.log(`${name.padEnd(20)} handler: ${figures(handler)}; flushed: ${figures(flushed)}`);

@@ -1,12 +1,13 @@
 #!/usr/bin/env node
 // Times one repaint of the sheet preview as the spacing slider makes it: the
-// 1 inch size (30 slots) holding 30 different designs, each a 4000 × 3000
-// JPEG picture, in a 700 px wide preview at pixel ratio 2, in headless
-// Chromium. Prints the median of 50 calls of drawLetter, each followed by a
-// one-pixel read-back so that the browser has finished the drawing.
+// 1 inch size (30 slots) holding 30 different designs, each from a 4000 × 3000
+// photo-like JPEG file chosen through the file input, in a 700 px wide preview
+// at pixel ratio 2, in headless Chromium. Prints the median of 50 calls of
+// drawLetter, each followed by a one-pixel read-back so that the browser has
+// finished the drawing, once the page holds every picture copy it asked for.
 //
 //   BADGEWAY_BIN=build/badgeway node bench/letter-draw.js
-const { run, openPage, median, loadPhotos } = require('./page');
+const { run, openPage, median, photoFiles, choosePhotoFiles, settle } = require('./page');
 
 const RUNS = Number(process.env.RUNS) || 50;
 const WARMUP = 1;
@@ -31,7 +32,8 @@ run(async (browser, app) => {
   await page.click('.size-card[data-id="1in"]');
   await page.click('#nav [data-tab="design"]');
   // Thirty different pictures, each its own design.
-  await loadPhotos(page, { width: 4000, height: 3000, count: DESIGNS, toSheet: true });
+  const paths = await photoFiles(browser, { width: 4000, height: 3000, count: DESIGNS, noise: true });
+  await choosePhotoFiles(page, paths, { toSheet: true });
   await page.click('#nav [data-tab="preview"]');
   // The preview's frame is held at 700 px, whatever the window's layout.
   await page.evaluate(() => {
@@ -47,6 +49,7 @@ run(async (browser, app) => {
   if (check.width !== '700px' || check.slots !== 30 || check.designs !== DESIGNS || check.ratio !== 2) {
     throw new Error(`unexpected set-up: ${JSON.stringify(check)}`);
   }
+  await settle(page);
   const times = await timeDraws(page);
   console.log(`Sheet preview repaint, drawLetter (1 inch size, ${check.slots} slots, ${DESIGNS} designs of 4000 × 3000, 700 px, pixel ratio 2, median of ${RUNS})`);
   console.log(`median ${median(times).toFixed(2)} ms, fastest ${Math.min(...times).toFixed(2)} ms (goal: under 16 ms)`);

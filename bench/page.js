@@ -1,7 +1,9 @@
 // Shared by the page benchmarks: the program and headless Chromium around a
-// run, the figures, and photo-like pictures made in the page.
+// run, the figures, photo-like JPEG files and the renderer's memory.
 const { chromium } = require('@playwright/test');
-const { startProgram } = require('../tests/browser/fixtures');
+const fs = require('fs');
+const path = require('path');
+const { startProgram, root } = require('../tests/browser/fixtures');
 
 // Starts the program and the browser, runs body(browser, app), closes both, and
 // exits with failure when anything threw.
@@ -42,45 +44,138 @@ function median(values) {
   return s.length % 2 ? s[Math.floor(mid)] : (s[mid - 1] + s[mid]) / 2;
 }
 
-// Loads `count` photo-like pictures of width × height as files would be, each
-// different: soft blobs of colour, under fine noise when `noise` is set (which
-// is what makes JPEG encoding cost what a photo's does). With `toSheet` each is
-// added to the sheet as its own design.
-async function loadPhotos(page, { width, height, count = 1, noise = false, toSheet = false }) {
-  await page.evaluate(async ({ width, height, count, noise, toSheet }) => {
-    const scale = width / 1600;
-    for (let k = 0; k < count; k++) {
-      const c = document.createElement('canvas');
-      c.width = width;
-      c.height = height;
-      const g = c.getContext('2d');
-      let seed = 11 + k * 7919;
-      const rnd = () => ((seed = (seed * 16807) % 2147483647) / 2147483647);
-      g.fillStyle = `hsl(${rnd() * 360}, 40%, 50%)`;
-      g.fillRect(0, 0, width, height);
-      for (let i = 0; i < 60; i++) {
-        const x = rnd() * width, y = rnd() * height, r = (60 + rnd() * 400) * scale;
-        const grad = g.createRadialGradient(x, y, 0, x, y, r);
-        grad.addColorStop(0, `hsla(${rnd() * 360}, 60%, ${20 + rnd() * 60}%, 0.8)`);
-        grad.addColorStop(1, 'hsla(0, 0%, 50%, 0)');
-        g.fillStyle = grad;
-        g.fillRect(x - r, y - r, 2 * r, 2 * r);
-      }
-      if (noise) {
-        const data = g.getImageData(0, 0, width, height);
-        for (let i = 0; i < data.data.length; i += 4) {
-          const v = (rnd() - 0.5) * 24;
-          data.data[i] += v; data.data[i + 1] += v; data.data[i + 2] += v;
-        }
-        g.putImageData(data, 0, 0);
-      }
-      const blob = await new Promise((r) => c.toBlob(r, 'image/jpeg', 0.9));
-      const before = state.img;
-      loadFile(new File([blob], `photo-${k}.jpg`, { type: 'image/jpeg' }));
-      while (state.img === before) await new Promise((r) => setTimeout(r, 10));
-      if (toSheet) addCurrentToSheet();
+// Runs in the page: the JPEG bytes of a photo-like picture of width × height,
+// number k of a series, each different: soft blobs of colour, under fine noise
+// when `noise` is set (which is what makes JPEG encoding cost what a photo's does).
+async function photoJpeg({ width, height, k, noise }) {
+  const scale = width / 1600;
+  const c = document.createElement('canvas');
+  c.width = width;
+  c.height = height;
+  const g = c.getContext('2d');
+  let seed = 11 + k * 7919;
+  const rnd = () => ((seed = (seed * 16807) % 2147483647) / 2147483647);
+  g.fillStyle = `hsl(${rnd() * 360}, 40%, 50%)`;
+  g.fillRect(0, 0, width, height);
+  for (let i = 0; i < 60; i++) {
+    const x = rnd() * width, y = rnd() * height, r = (60 + rnd() * 400) * scale;
+    const grad = g.createRadialGradient(x, y, 0, x, y, r);
+    grad.addColorStop(0, `hsla(${rnd() * 360}, 60%, ${20 + rnd() * 60}%, 0.8)`);
+    grad.addColorStop(1, 'hsla(0, 0%, 50%, 0)');
+    g.fillStyle = grad;
+    g.fillRect(x - r, y - r, 2 * r, 2 * r);
+  }
+  if (noise) {
+    // Grey noise of ±12 levels laid over the whole picture from a tile: as
+    // costly to encode as noise made pixel by pixel, and far quicker to make.
+    const tile = document.createElement('canvas');
+    tile.width = tile.height = 509;
+    const tg = tile.getContext('2d');
+    const data = tg.createImageData(509, 509);
+    for (let i = 0; i < data.data.length; i += 4) {
+      const v = 128 + (rnd() - 0.5) * 48;
+      data.data[i] = data.data[i + 1] = data.data[i + 2] = v;
+      data.data[i + 3] = 255;
     }
-  }, { width, height, count, noise, toSheet });
+    tg.putImageData(data, 0, 0);
+    g.globalCompositeOperation = 'overlay';
+    g.fillStyle = g.createPattern(tile, 'repeat');
+    g.fillRect(0, 0, width, height);
+    g.globalCompositeOperation = 'source-over';
+  }
+  const blob = await new Promise((r) => c.toBlob(r, 'image/jpeg', 0.9));
+  c.width = c.height = 0;
+  return blob;
 }
 
-module.exports = { run, openPage, percentile, median, loadPhotos };
+// `count` photo-like pictures of width × height (see photoJpeg) as JPEG files
+// on disk, made once (in a page of their own, so that the page measured never
+// held them) and kept under build/bench-pictures. Resolves with their paths.
+async function photoFiles(browser, { width, height, count = 1, noise = false }) {
+  const dir = path.join(root, 'build', 'bench-pictures');
+  fs.mkdirSync(dir, { recursive: true });
+  const paths = [];
+  let page = null;
+  for (let k = 0; k < count; k++) {
+    const file = path.join(dir, `photo-${width}x${height}${noise ? '-noise' : ''}-${k}.jpg`);
+    if (!fs.existsSync(file)) {
+      if (!page) page = await browser.newPage({ acceptDownloads: true });
+      const [download] = await Promise.all([page.waitForEvent('download', { timeout: 0 }), page.evaluate(async ({ make, width, height, k, noise }) => {
+        const a = document.createElement('a');
+        a.href = URL.createObjectURL(await eval(make)({ width, height, k, noise }));
+        a.download = 'photo.jpg';
+        a.click();
+      }, { make: `(${photoJpeg})`, width, height, k, noise })]);
+      await download.saveAs(`${file}.part`);
+      fs.renameSync(`${file}.part`, file);
+    }
+    paths.push(file);
+  }
+  if (page) await page.close();
+  return paths;
+}
+
+// Chooses the files on disk through the design step's file input, as a person
+// would. With `toSheet` each becomes its own design: together where the page
+// takes several files at once, else one by one, each added with "Add to sheet".
+async function choosePhotoFiles(page, paths, { toSheet = false } = {}) {
+  if (toSheet && paths.length > 1 && await page.evaluate(() => typeof addFiles === 'function')) {
+    const want = await page.evaluate(() => state.sheet.length) + paths.length;
+    await page.setInputFiles('#file', paths);
+    await page.waitForFunction((n) => state.sheet.length === n, want, { polling: 100, timeout: 0 });
+    return;
+  }
+  for (const p of paths) {
+    await page.evaluate(() => { window.__before = state.img; });
+    await page.setInputFiles('#file', p);
+    await page.waitForFunction(() => state.img !== window.__before, null, { polling: 20, timeout: 0 });
+    if (toSheet) await page.evaluate(() => addCurrentToSheet());
+  }
+}
+
+// Resolves once the page has made every decoded copy its views asked for (a
+// repaint that lacks one draws what it has and asks for it, and is repainted
+// when it is ready): while the picture module's copy queue is busy, and two
+// frames after. A page without such a queue settles after two frames.
+async function settle(page) {
+  await page.evaluate(async () => {
+    const frames = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+    const busy = () => typeof copyJobs !== 'undefined' && (copyJobs.length > 0 || copyRunning !== null);
+    do {
+      await frames();
+      while (busy()) await new Promise((r) => setTimeout(r, 20));
+      await frames();
+    } while (busy());
+  });
+}
+
+// The resident memory, in bytes, now and at its peak, of the browser's
+// renderer processes, read from /proc: Chromium's child processes started
+// with --type=renderer, among this script's descendants. The largest is the
+// page's (one page is open).
+function rendererMemory() {
+  const children = new Map();
+  for (const pid of fs.readdirSync('/proc').filter((d) => /^\d+$/.test(d))) {
+    try {
+      const ppid = Number(fs.readFileSync(`/proc/${pid}/stat`, 'utf8').replace(/^.*\) /s, '').split(' ')[1]);
+      if (!children.has(ppid)) children.set(ppid, []);
+      children.get(ppid).push(Number(pid));
+    } catch { /* gone meanwhile */ }
+  }
+  const all = [];
+  const walk = (pid) => { for (const c of children.get(pid) || []) { all.push(c); walk(c); } };
+  walk(process.pid);
+  const kb = (status, key) => Number((status.match(new RegExp(`^${key}:\\s+(\\d+) kB`, 'm')) || [0, 0])[1]) * 1024;
+  const renderers = [];
+  for (const pid of all) {
+    try {
+      if (!fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('--type=renderer')) continue;
+      const status = fs.readFileSync(`/proc/${pid}/status`, 'utf8');
+      renderers.push({ pid, rss: kb(status, 'VmRSS'), peak: kb(status, 'VmHWM') });
+    } catch { /* gone meanwhile */ }
+  }
+  renderers.sort((a, b) => b.rss - a.rss);
+  return renderers;
+}
+
+module.exports = { run, openPage, percentile, median, photoFiles, choosePhotoFiles, settle, rendererMemory };

@@ -1,17 +1,18 @@
 #!/usr/bin/env node
 // Times the letter PDF export, from the press of "Save letter PDF" to the click
 // of the download link, beside the time the browser alone takes to encode the
-// same rasters as JPEG, both measured in the same run, for three sheets:
+// same rasters as JPEG, both measured in the same run, for four sheets:
 //   one design filling the 2.25 in sheet (6 pins, 1 raster);
-//   30 different photo-like designs at the 1 in size (30 pins, 30 rasters);
-//   one design on 6 pages at the 6 in size (6 pins, 1 raster, about 16 MB).
+//   30 different designs from 4000 × 3000 photo-like JPEGs at the 1 in size (30 pins, 30 rasters);
+//   6 different designs from the same kind of JPEGs at the 2.25 in size (6 pins, 6 rasters);
+//   one design on 6 pages at the 6 in size (6 pins, 1 raster, about 6 MB).
 // Also prints how far the file's size exceeds the sum of its JPEG copies, per pin.
 // The browser encodes a canvas for toBlob in idle time and waits up to a second
 // for it when the machine is busy, so the fastest run is printed beside the median.
 //
 //   BADGEWAY_BIN=build/badgeway node bench/pdf-export.js
 const fs = require('fs');
-const { run, openPage, median, loadPhotos } = require('./page');
+const { run, openPage, median, photoFiles, choosePhotoFiles, settle } = require('./page');
 const { chooseSize, showStep } = require('../tests/pdf/pdf-tools');
 
 const RUNS = 7;
@@ -72,16 +73,26 @@ const cases = [
   },
   {
     name: '30 designs, 1 in size',
-    async setUp(page) {
+    async setUp(page, browser) {
       await chooseSize(page, '1in');
-      await loadPhotos(page, { width: 1600, height: 1200, count: 30, noise: true, toSheet: true });
+      await showStep(page, 'design');
+      await choosePhotoFiles(page, await photoFiles(browser, { width: 4000, height: 3000, count: 30, noise: true }), { toSheet: true });
+    },
+  },
+  {
+    name: '6 designs, 2.25 in size',
+    async setUp(page, browser) {
+      await chooseSize(page, '2-25in');
+      await showStep(page, 'design');
+      await choosePhotoFiles(page, await photoFiles(browser, { width: 4000, height: 3000, count: 6, noise: true }), { toSheet: true });
     },
   },
   {
     name: '6 pages, 6 in size',
-    async setUp(page) {
+    async setUp(page, browser) {
       await chooseSize(page, '6in');
-      await loadPhotos(page, { width: 1600, height: 1200, noise: true, toSheet: true });
+      await showStep(page, 'design');
+      await choosePhotoFiles(page, await photoFiles(browser, { width: 1600, height: 1200, noise: true }), { toSheet: true });
       await showStep(page, 'preview');
       for (let i = 1; i < 6; i++) await page.click('[data-qty="0"][data-delta="1"]');
     },
@@ -92,8 +103,9 @@ run(async (browser, app) => {
   console.log(`Letter PDF export, press to download link, median of ${RUNS} runs after one warm-up (headless Chromium)`);
   for (const c of cases) {
     const page = await openPage(browser, app, { acceptDownloads: true });
-    await c.setUp(page);
+    await c.setUp(page, browser);
     await showStep(page, 'preview');
+    await settle(page);
     await instrument(page);
     await exportOnce(page);
     const runs = [];

@@ -92,7 +92,8 @@ test('with no picture the template shows the fill, the ring shade, the guides an
 
   const chooser = page.waitForEvent('filechooser');
   await page.click('#editor');
-  expect((await chooser).isMultiple()).toBe(false);
+  // Several files may be chosen at once.
+  expect((await chooser).isMultiple()).toBe(true);
 });
 
 test('a picture chosen through "Upload picture" or dropped on the editor loads and resets the placement', async ({ ready: page }) => {

@@ -44,6 +44,12 @@ function coverScale(img, cutIn, ppi) {
   return (cutIn * ppi) / Math.min(img.width, img.height);
 }
 
+// Canvas units per picture pixel when a design is drawn `canvasPx` wide
+// over a view of `viewIn` inches.
+function artworkScale(img, canvasPx, viewIn, cutIn, t) {
+  return coverScale(img, cutIn, canvasPx / viewIn) * t.zoom;
+}
+
 // Draws one design (its picture a record of pictures.js) in the circle
 // inscribed in the square view region whose top-left corner is the context's
 // origin. Every view and the print raster come through here, so the editor
@@ -51,7 +57,7 @@ function coverScale(img, cutIn, ppi) {
 function drawArtwork(ctx, img, canvasPx, viewIn, cutIn, t) {
   const ppi = canvasPx / viewIn;
   // A design may be text alone, with no picture.
-  const s = img ? coverScale(img, cutIn, ppi) * t.zoom : 0;
+  const s = img ? artworkScale(img, canvasPx, viewIn, cutIn, t) : 0;
   const c = canvasPx / 2;
   ctx.save();
   ctx.beginPath();

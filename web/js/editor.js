@@ -7,6 +7,8 @@ const editor = document.getElementById("editor");
 const KRAFT = "#c4b8a4";
 const INK = "#1a1714";
 const GUIDE = "#2c4a46";
+// The cut circle's share of the editor's side.
+const EDITOR_CUT = 0.8;
 
 // The editor's side in CSS pixels: the room inside its frame (the frame's
 // client width less its padding, so a narrow window does not push the canvas
@@ -22,9 +24,19 @@ function editorSide() {
   return Math.min(720, room, Math.floor(window.innerHeight * 0.7));
 }
 
+function editorRatio() {
+  return Math.min(window.devicePixelRatio || 1, 2);
+}
+
+// The cut circle's diameter in the editor's device pixels: what a new picture
+// at zoom 1 spans there, so the size its first decoded copy is made at.
+function editorCutPx() {
+  return EDITOR_CUT * editorSide() * editorRatio();
+}
+
 function drawEditor() {
   const css = editorSide();
-  const ratio = Math.min(window.devicePixelRatio || 1, 2);
+  const ratio = editorRatio();
   editor.width = css * ratio;
   editor.height = css * ratio;
   editor.style.width = css + "px";
@@ -35,7 +47,7 @@ function drawEditor() {
   ctx.fillRect(0, 0, css, css);
 
   const size = sizeOf();
-  const cutPx = 0.8 * css;
+  const cutPx = EDITOR_CUT * css;
   const cx = css / 2;
   const cy = css / 2;
   const cutR = cutPx / 2;
@@ -89,7 +101,7 @@ function circle(ctx, x, y, r) {
 
 function editorMetrics() {
   const rect = editor.getBoundingClientRect();
-  return { rect, css: rect.width, ppi: 0.8 * rect.width / sizeOf().cutIn };
+  return { rect, css: rect.width, ppi: EDITOR_CUT * rect.width / sizeOf().cutIn };
 }
 
 // Puts pan, zoom and rotation back to where a new picture starts.
@@ -128,8 +140,7 @@ function openChooser() {
 document.getElementById("upload").addEventListener("click", openChooser);
 
 fileInput.addEventListener("change", () => {
-  const file = fileInput.files[0];
-  if (file) loadFile(file);
+  addFiles(fileInput.files);
   // Emptied so that choosing the same file again is a new change.
   fileInput.value = "";
 });
@@ -146,6 +157,5 @@ editor.addEventListener("dragover", (e) => e.preventDefault());
 
 editor.addEventListener("drop", (e) => {
   e.preventDefault();
-  const file = e.dataTransfer && e.dataTransfer.files[0];
-  if (file) loadFile(file);
+  if (e.dataTransfer) addFiles(e.dataTransfer.files);
 });

@@ -29,7 +29,11 @@ async function rasterItem(item, size) {
   const ctx = canvas.getContext("2d");
   ctx.fillStyle = "#fff";
   ctx.fillRect(0, 0, px, px);
-  drawArtwork(ctx, item.img, px, size.cutIn, size.cutIn, tOf(item));
+  // The picture's copy is made from its original at exactly the scale it
+  // prints at, so the raster is filtered once and comes out the same each time.
+  const t = tOf(item);
+  await withPrintCopy(item.img, artworkScale(item.img, px, size.cutIn, size.cutIn, t),
+    () => drawArtwork(ctx, item.img, px, size.cutIn, size.cutIn, t));
   if (state.hair) {
     // The ring lies wholly inside the printed circle, its outer edge on the cut.
     const w = Math.max(2, Math.round(px * 0.0025));

@@ -19,6 +19,7 @@ function syncSliders() {
   const mm = zoomToMm(state.zoom, cut);
   zoom.value = String(snapMm(mm));
   document.getElementById("zoomVal").textContent = (Math.round(mm * 10) / 10).toFixed(1) + " mm";
+  showPrintResolution();
   document.getElementById("rot").value = String(state.rotation);
   showRotation();
   document.getElementById("gap").value = String(state.gap);

@@ -53,17 +53,22 @@ function renderCopies() {
     box.innerHTML = '<div class="sheet-empty">Nothing added yet. The current design still fills the page.</div>';
     return;
   }
-  box.innerHTML = state.sheet.map((d, i) =>
-    '<div class="sheet-item">' +
+  const cut = sizeOf().cutIn;
+  box.innerHTML = state.sheet.map((d, i) => {
+    const ppi = printPpi(d.img, cut, d.zoom);
+    const low = isLowPpi(ppi);
+    return '<div class="sheet-item' + (low ? ' low' : '') + '">' +
       '<div class="item-text">' +
         '<b class="item-name">' + d.name + '</b>' +
         '<span class="item-rot">' + Math.round(d.rotation) + '°</span>' +
+        (low ? '<span class="item-ppi" title="May print soft"> · ' + ppi + ' ppi</span>' : '') +
       '</div>' +
       '<button type="button" class="icon" data-qty="' + i + '" data-delta="-1">−</button>' +
       '<span class="item-qty">' + d.qty + '</span>' +
       '<button type="button" class="icon" data-qty="' + i + '" data-delta="1">+</button>' +
       '<button type="button" class="icon" data-rm="' + i + '">×</button>' +
-    '</div>').join("");
+    '</div>';
+  }).join("");
 }
 
 document.getElementById("fillRest").addEventListener("change", e => {
