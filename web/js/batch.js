@@ -56,6 +56,8 @@ async function addPictures(files) {
     drawFace();
     drawLetter();
   }
+  // The whole batch is one step of the undo history.
+  recordStep();
 }
 
 // One file's own message as the picture loader words it; several named together.
