@@ -15,7 +15,7 @@ const fs = require('fs');
 const { run, openPage, median, photoFiles, choosePhotoFiles, settle } = require('./page');
 const { chooseSize, showStep } = require('../tests/pdf/pdf-tools');
 
-const RUNS = 7;
+const RUNS = Number(process.env.RUNS) || 7;
 
 // Records, in the page, the moment of the press and of the download link's
 // click and the writer's own time, and keeps every canvas the export encodes so that the same rasters
@@ -103,6 +103,8 @@ run(async (browser, app) => {
   console.log(`Letter PDF export, press to download link, median of ${RUNS} runs after one warm-up (headless Chromium)`);
   for (const c of cases) {
     const page = await openPage(browser, app, { acceptDownloads: true });
+    // A sheet of large photos may take longer than the default half minute.
+    page.setDefaultTimeout(0);
     await c.setUp(page, browser);
     await showStep(page, 'preview');
     await settle(page);
