@@ -224,3 +224,47 @@ test('an 8000 × 6000 picture loads and can be dragged', async ({ ready: page })
   expect(near(tl, [255, 0, 0], 40)).toBe(true);
   expect(near(br, [255, 255, 0], 40)).toBe(true);
 });
+
+// The JPEG with an EXIF block saying its pixels are to be turned a quarter
+// clockwise (orientation 6), as phone cameras write them.
+function turnedJpeg(jpeg) {
+  const tiff = Buffer.from([0x4d, 0x4d, 0, 0x2a, 0, 0, 0, 8, 0, 1, 0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, 6, 0, 0, 0, 0, 0, 0]);
+  const body = Buffer.concat([Buffer.from('Exif\0\0', 'latin1'), tiff]);
+  const length = Buffer.alloc(2);
+  length.writeUInt16BE(body.length + 2);
+  return Buffer.concat([jpeg.subarray(0, 2), Buffer.from([0xff, 0xe1]), length, body, jpeg.subarray(2)]);
+}
+
+test('a photo turned by its EXIF orientation shows and prints upright', async ({ ready: page }) => {
+  await openDesign(page);
+  // Stored 1200 × 800, red on the left half and blue on the right: upright,
+  // 800 × 1200 with red on top.
+  const b64 = await page.evaluate(() => {
+    const c = document.createElement('canvas');
+    c.width = 1200;
+    c.height = 800;
+    const g = c.getContext('2d');
+    g.fillStyle = '#ff0000';
+    g.fillRect(0, 0, 600, 800);
+    g.fillStyle = '#0000ff';
+    g.fillRect(600, 0, 600, 800);
+    return c.toDataURL('image/jpeg', 0.95).split(',')[1];
+  });
+  await loadByDrop(page, { name: 'phone.jpg', mimeType: 'image/jpeg', buffer: turnedJpeg(Buffer.from(b64, 'base64')) });
+  expect(await page.evaluate(() => [state.img.width, state.img.height])).toEqual([800, 1200]);
+  const [top, bottom] = await editorPixels(page, [[360, 200], [360, 520]]);
+  expect(near(top, [255, 0, 0], 12)).toBe(true);
+  expect(near(bottom, [0, 0, 255], 12)).toBe(true);
+
+  // The print raster is made from the file again: upright too.
+  const printed = await page.evaluate(async () => {
+    const r = await rasterItem(currentItem(), sizeOf());
+    const c = document.createElement('canvas');
+    c.width = c.height = r.px;
+    const g = c.getContext('2d');
+    g.drawImage(await createImageBitmap(new Blob([r.jpeg], { type: 'image/jpeg' })), 0, 0);
+    return [0.25, 0.75].map((f) => Array.from(g.getImageData(r.px / 2, r.px * f, 1, 1).data.slice(0, 3)));
+  });
+  expect(near(printed[0], [255, 0, 0], 12)).toBe(true);
+  expect(near(printed[1], [0, 0, 255], 12)).toBe(true);
+});

@@ -78,7 +78,8 @@ function makeCopy(pic, scale) {
   return oneAtATime(async () => copyFrom(await decodeFull(pic.blob), pic, Math.min(1, scale)));
 }
 
-// Pictures that hold copies some view drew, for the sweep after each paint.
+// Pictures holding copies besides their kept one, for the sweep after each
+// paint; a picture nothing refers to any more is let go by the next sweep.
 const heldPictures = new Set();
 
 // Resolves to the picture record of a file's bytes, with the copy the editor
@@ -154,8 +155,8 @@ function pictureCopy(pic, need, canvas) {
   if (!best) for (const c of pic.copies) if (!best || c.scale > best.scale) best = c;
   const view = canvas.id;
   if (view) {
-    if (canvas.offsetParent && (!best || best.scale < want || best.scale > want * COPY_SLACK)) requestCopy(pic, want, view);
     notePaint(view, pic, best);
+    if (canvas.offsetParent && (!best || best.scale < want || best.scale > want * COPY_SLACK)) requestCopy(pic, want, view);
   }
   return best && best.bitmap;
 }
@@ -169,9 +170,10 @@ let sweepQueued = false;
 function notePaint(view, pic, copy) {
   let paint = viewPaints.get(view);
   if (!paint || paint.swept) {
-    paint = { copies: new Set(), swept: false };
+    paint = { pictures: new Set(), copies: new Set(), swept: false };
     viewPaints.set(view, paint);
   }
+  paint.pictures.add(pic);
   if (copy) {
     paint.copies.add(copy);
     copy.views.add(view);
@@ -197,7 +199,7 @@ function sweepCopies() {
       if (c.bitmap.close) c.bitmap.close();
       return false;
     });
-    if (!pic.copies.length) heldPictures.delete(pic);
+    if (pic.copies.every((c) => c.views.size === 1 && c.views.has("kept"))) heldPictures.delete(pic);
   }
 }
 
@@ -222,16 +224,19 @@ async function runCopyJobs() {
   while (copyJobs.length) {
     copyRunning = copyJobs.shift();
     const { pic, scale, view } = copyRunning;
-    try {
-      const copy = await makeCopy(pic, scale);
-      copy.views.add(view);
-      pic.copies.push(copy);
-      heldPictures.add(pic);
-      // The repaint draws it, and the sweep after it drops what it replaced.
-      if (VIEW_REPAINTS[view]) VIEW_REPAINTS[view]();
-    } catch {
-      // The original decoded before, so this is the browser out of memory:
-      // the view keeps what it has.
+    // A view that has moved on to other pictures since it asked needs none.
+    if (viewPaints.get(view).pictures.has(pic)) {
+      try {
+        const copy = await makeCopy(pic, scale);
+        copy.views.add(view);
+        pic.copies.push(copy);
+        heldPictures.add(pic);
+        // The repaint draws it, and the sweep after it drops what it replaced.
+        if (VIEW_REPAINTS[view]) VIEW_REPAINTS[view]();
+      } catch {
+        // The original decoded before, so this is the browser out of memory:
+        // the view keeps what it has.
+      }
     }
     copyRunning = null;
   }

@@ -1,0 +1,221 @@
+// How pictures larger than their print are reduced: the print rasters of
+// pictures with detail finer than a printed pixel, read back from the page's
+// raster function and from real exports rendered by poppler at 300 dpi.
+const { test, expect } = require('../browser/fixtures');
+const { download, renderGray, showStep, chooseSize } = require('./pdf-tools');
+
+const DPI = 300;
+
+// Test pictures made in the page, as files: 1-pixel black and white vertical
+// stripes, one sharp vertical edge (black left of the middle, white right of
+// it), and a photo-like picture of soft colour under fine grain (a standard
+// deviation of about 3 levels, as a camera's at low sensitivity).
+async function pictureFile(page, kind, w = 4000, h = 3000) {
+  const b64 = await page.evaluate(async ({ kind, w, h }) => {
+    const c = document.createElement('canvas');
+    c.width = w;
+    c.height = h;
+    const g = c.getContext('2d');
+    const img = g.createImageData(w, h);
+    const d = img.data;
+    let seed = 7;
+    const rnd = () => ((seed = (seed * 16807) % 2147483647) / 2147483647);
+    const blobs = Array.from({ length: 40 }, () => [rnd() * w, rnd() * h, (0.05 + rnd() * 0.2) * w, rnd() * 255, rnd() * 255, rnd() * 255]);
+    for (let y = 0; y < h; y++) {
+      for (let x = 0; x < w; x++) {
+        const p = (y * w + x) * 4;
+        let rgb;
+        if (kind === 'stripes') rgb = x % 2 ? [255, 255, 255] : [0, 0, 0];
+        else if (kind === 'edge') rgb = x < w / 2 ? [0, 0, 0] : [255, 255, 255];
+        else {
+          rgb = [128, 128, 128];
+          // Soft blobs of colour, only those near enough to matter.
+          for (const [bx, by, r, ...col] of blobs) {
+            const f = Math.exp(-((x - bx) ** 2 + (y - by) ** 2) / (r * r));
+            if (f > 0.01) rgb = rgb.map((v, i) => v + (col[i] - v) * f * 0.8);
+          }
+          const grain = (rnd() - 0.5) * 10;
+          rgb = rgb.map((v) => v + grain);
+        }
+        d[p] = rgb[0];
+        d[p + 1] = rgb[1];
+        d[p + 2] = rgb[2];
+        d[p + 3] = 255;
+      }
+    }
+    g.putImageData(img, 0, 0);
+    const type = kind === 'photo' ? 'image/jpeg' : 'image/png';
+    const blob = await new Promise((r) => c.toBlob(r, type, 0.92));
+    const bytes = new Uint8Array(await blob.arrayBuffer());
+    let s = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+    return btoa(s);
+  }, { kind, w, h });
+  const photo = kind === 'photo';
+  return { name: `${kind}.${photo ? 'jpg' : 'png'}`, mimeType: photo ? 'image/jpeg' : 'image/png', buffer: Buffer.from(b64, 'base64') };
+}
+
+// Loads a file through the design step's file input and adds it to the sheet.
+async function addPicture(page, file) {
+  await showStep(page, 'design');
+  await page.evaluate(() => { window.previousPicture = state.img; });
+  await page.setInputFiles('#file', file);
+  await page.waitForFunction(() => state.img && state.img !== window.previousPicture);
+  await page.click('#addSheet');
+}
+
+// Page-side: the grey levels of one entry's print raster at a size (its red
+// channel, row by row), from the page's own raster function.
+const RASTER_GREYS = `async (entry, sizeId) => {
+  const r = await rasterItem(state.sheet[entry], SIZES.find((s) => s.id === sizeId));
+  const bitmap = await createImageBitmap(new Blob([r.jpeg], { type: 'image/jpeg' }));
+  const c = document.createElement('canvas');
+  c.width = c.height = r.px;
+  const g = c.getContext('2d');
+  g.drawImage(bitmap, 0, 0);
+  const d = g.getImageData(0, 0, r.px, r.px).data;
+  return { px: r.px, grey: Array.from({ length: r.px * r.px }, (_, i) => d[i * 4]) };
+}`;
+
+// The spread of the grey levels within 0.9 of a disc's radius.
+function deviationInDisc(at, cx, cy, radius) {
+  let n = 0, sum = 0, sq = 0;
+  const r = 0.9 * radius;
+  for (let y = Math.ceil(cy - r); y <= cy + r; y++) {
+    for (let x = Math.ceil(cx - r); x <= cx + r; x++) {
+      if ((x - cx) ** 2 + (y - cy) ** 2 > r * r) continue;
+      const v = at(x, y);
+      n++;
+      sum += v;
+      sq += v * v;
+    }
+  }
+  const mean = sum / n;
+  return { mean, sd: Math.sqrt(sq / n - mean * mean) };
+}
+
+// How many pixels the edge takes to climb from 10 % to 90 % of white, along
+// the row through the disc's centre.
+function edgeWidth(at, cx, cy, radius) {
+  const y = Math.round(cy);
+  const from = Math.round(cx - 0.6 * radius);
+  const to = Math.round(cx + 0.6 * radius);
+  let dark = from, light = to;
+  for (let x = from; x <= to; x++) if (at(x, y) <= 26) dark = x;
+  for (let x = to; x >= from; x--) if (at(x, y) >= 229) light = x;
+  return light - dark - 1;
+}
+
+test('stripes finer than a printed pixel print flat grey and a sharp edge stays sharp, at every size', async ({ ready }, info) => {
+  test.setTimeout(900_000);
+  await addPicture(ready, await pictureFile(ready, 'stripes'));
+  await addPicture(ready, await pictureFile(ready, 'edge'));
+
+  // Every size through the page's raster function.
+  const sizes = await ready.evaluate(() => SIZES.map((s) => s.id));
+  for (const sizeId of sizes) {
+    const stripes = await ready.evaluate(`(${RASTER_GREYS})(0, ${JSON.stringify(sizeId)})`);
+    const c = stripes.px / 2;
+    const flat = deviationInDisc((x, y) => stripes.grey[y * stripes.px + x], c, c, c);
+    expect(flat.sd, `stripes at ${sizeId}`).toBeLessThan(8);
+    expect(Math.abs(flat.mean - 127.5), `stripes at ${sizeId}`).toBeLessThan(8);
+    const edge = await ready.evaluate(`(${RASTER_GREYS})(1, ${JSON.stringify(sizeId)})`);
+    expect(edgeWidth((x, y) => edge.grey[y * edge.px + x], c, c, c), `edge at ${sizeId}`).toBeLessThanOrEqual(3);
+  }
+
+  // Two sizes through the real export, as poppler renders the page; the
+  // second export of the same sheet is the same file, byte for byte.
+  for (const sizeId of ['1in', '6in']) {
+    await chooseSize(ready, sizeId);
+    await showStep(ready, 'preview');
+    const { cutIn, cells } = await ready.evaluate(() => ({ cutIn: sizeOf().cutIn, ...layout(sizeOf().cutIn, state.gap) }));
+    const pdf = await download(ready, '#save', info.outputDir);
+    // At 6 in each design has a page of its own.
+    const slots = sizeId === '6in' ? [[1, cells[0]], [2, cells[0]]] : [[1, cells[0]], [1, cells[1]]];
+    const pages = {};
+    for (const [pageNo] of slots) pages[pageNo] = pages[pageNo] || renderGray(pdf.file, pageNo, DPI, info.outputDir);
+    const [[stripesPage, stripesCell], [edgePage, edgeCell]] = slots;
+    const r = cutIn * DPI / 2;
+    const centre = (cell) => [(cell.x + cutIn / 2) * DPI - 0.5, (cell.y + cutIn / 2) * DPI - 0.5];
+    const flat = deviationInDisc(pages[stripesPage].px, ...centre(stripesCell), r);
+    expect(flat.sd, `printed stripes at ${sizeId}`).toBeLessThan(8);
+    expect(edgeWidth(pages[edgePage].px, ...centre(edgeCell), r), `printed edge at ${sizeId}`).toBeLessThanOrEqual(3);
+    if (sizeId === '6in') {
+      const again = await download(ready, '#save', info.outputDir);
+      expect(again.bytes.equals(pdf.bytes)).toBe(true);
+    }
+  }
+});
+
+// The print raster against a properly filtered reduction of the whole
+// picture. For stripes finer than any print that is plain grey, 127.5. For
+// other pictures it is the full picture drawn, through the same drawing rule,
+// at a whole multiple (at least 2) of the print resolution large enough that
+// nothing is reduced, then brought down to the print resolution by the
+// canvas's "high" smoothing, which filters well reductions by half or more of
+// pictures without detail at the pixel's own size.
+const RASTER_AGAINST_BROWSER = `async (entry, sizeId, grey) => {
+  const size = SIZES.find((s) => s.id === sizeId);
+  const item = state.sheet[entry];
+  const r = await rasterItem(item, size);
+  const px = r.px;
+  const read = (source) => {
+    const c = document.createElement('canvas');
+    c.width = c.height = px;
+    const g = c.getContext('2d');
+    g.imageSmoothingQuality = 'high';
+    g.drawImage(source, 0, 0, px, px);
+    return g.getImageData(0, 0, px, px).data;
+  };
+  const mine = read(await createImageBitmap(new Blob([r.jpeg], { type: 'image/jpeg' })));
+
+  let diff = 0, n = 0;
+  const c = px / 2, R = 0.97 * c;
+  const inside = (x, y) => (x + 0.5 - c) ** 2 + (y + 0.5 - c) ** 2 <= R * R;
+  if (grey !== undefined) {
+    for (let y = 0; y < px; y++) {
+      for (let x = 0; x < px; x++) {
+        if (!inside(x, y)) continue;
+        for (let ch = 0; ch < 3; ch++) diff += Math.abs(grey - mine[(y * px + x) * 4 + ch]);
+        n += 3;
+      }
+    }
+    return { meanDiff: diff / n };
+  }
+  const full = await createImageBitmap(item.img.blob);
+  const whole = { width: full.width, height: full.height, copies: [{ scale: 1, bitmap: full, views: new Set() }] };
+  const t = tOf(item);
+  const m = Math.max(2, Math.ceil(1 / artworkScale(whole, px, size.cutIn, size.cutIn, t)));
+  const big = document.createElement('canvas');
+  big.width = big.height = px * m;
+  const g = big.getContext('2d');
+  g.fillStyle = '#fff';
+  g.fillRect(0, 0, px * m, px * m);
+  drawArtwork(g, whole, px * m, size.cutIn, size.cutIn, t);
+  full.close();
+  const ref = read(big);
+  for (let y = 0; y < px; y++) {
+    for (let x = 0; x < px; x++) {
+      if (!inside(x, y)) continue;
+      for (let ch = 0; ch < 3; ch++) diff += Math.abs(ref[(y * px + x) * 4 + ch] - mine[(y * px + x) * 4 + ch]);
+      n += 3;
+    }
+  }
+  return { meanDiff: diff / n };
+}`;
+
+test('the print raster matches a properly filtered reduction of the whole picture', async ({ ready }) => {
+  test.setTimeout(600_000);
+  for (const kind of ['stripes', 'edge', 'photo']) await addPicture(ready, await pictureFile(ready, kind));
+  await ready.evaluate(() => {
+    state.hair = false;
+    // Zoomed, turned and moved as a user places a photo.
+    Object.assign(state.sheet[2], { zoom: 1.3, rotation: 20, panX: 0.2, panY: -0.1 });
+  });
+  // Entry, size, and the plain grey the print should be, if it should be one.
+  const cases = [[0, '1in', 127.5], [0, '6in', 127.5], [1, '2-25in'], [1, '6in'], [2, '3in'], [2, '6in']];
+  for (const [entry, sizeId, grey] of cases) {
+    const r = await ready.evaluate(`(${RASTER_AGAINST_BROWSER})(${entry}, ${JSON.stringify(sizeId)}, ${grey})`);
+    expect(r.meanDiff, `entry ${entry} at ${sizeId}`).toBeLessThan(2);
+  }
+});
