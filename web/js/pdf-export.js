@@ -32,8 +32,10 @@ async function rasterItem(item, size) {
   // The picture's copy is made from its original at exactly the scale it
   // prints at, so the raster is filtered once and comes out the same each time.
   const t = tOf(item);
-  await withPrintCopy(item.img, artworkScale(item.img, px, size.cutIn, size.cutIn, t),
-    () => drawArtwork(ctx, item.img, px, size.cutIn, size.cutIn, t));
+  const draw = () => drawArtwork(ctx, item.img, px, size.cutIn, size.cutIn, t);
+  // A design of text alone has no picture to copy.
+  if (item.img) await withPrintCopy(item.img, artworkScale(item.img, px, size.cutIn, size.cutIn, t), draw);
+  else draw();
   if (state.hair) {
     // The ring lies wholly inside the printed circle, its outer edge on the cut.
     const w = Math.max(2, Math.round(px * 0.0025));
