@@ -165,8 +165,9 @@ test('a bad job file is refused with a message naming the problem, and the work 
   await showStep(page, 'preview');
   await page.fill('#pdfName', 'keep me');
   await page.locator('#pdfName').blur();
+  // Pictures by identity: their decoded copies come and go with the views.
   const work = () => page.evaluate(() => ({
-    same: snapshot(),
+    same: JSON.stringify(snapshot(), (k, v) => (k === 'img' && v ? 'picture ' + v.id : v)),
     steps: undoLog.past.length,
     pdfName: state.pdfName,
     field: document.getElementById('pdfName').value,

@@ -88,6 +88,8 @@ function chooseSize(id) {
   renderSizes();
   syncSliders();
   renderDesignTitle();
+  // The rows' print resolution depends on the size.
+  renderCopies();
 }
 
 function setGap(value) {
