@@ -138,15 +138,8 @@ async function choosePhotoFiles(page, paths, { toSheet = false } = {}) {
 // when it is ready): while the picture module's copy queue is busy, and two
 // frames after. A page without such a queue settles after two frames.
 async function settle(page) {
-  await page.evaluate(async () => {
-    const frames = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
-    const busy = () => typeof copyJobs !== 'undefined' && (copyJobs.length > 0 || copyRunning !== null);
-    do {
-      await frames();
-      while (busy()) await new Promise((r) => setTimeout(r, 20));
-      await frames();
-    } while (busy());
-  });
+  await page.evaluate(() => (typeof picturesSettled === 'function' ? picturesSettled()
+    : new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)))));
 }
 
 // The resident memory, in bytes, now and at its peak, of the browser's

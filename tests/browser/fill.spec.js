@@ -201,6 +201,7 @@ test.describe('the platform eyedropper', () => {
       canvases: ['editor', 'face', 'letter'].map((id) => document.getElementById(id).toDataURL()),
     }));
     const controlsBefore = await fillControls(page);
+    await page.evaluate(() => picturesSettled());
     const looksBefore = await looks();
     await page.click('#eyedrop');
     await expect.poll(() => page.evaluate(() => window.eyedropOpens)).toBe(1);
@@ -236,6 +237,8 @@ test.describe('a fill change and the sheet', () => {
     await page.click('#addSheet');
     expect(await page.evaluate(() => state.sheet.length)).toBe(2);
     await page.click('#nav [data-tab="preview"]');
+    // The sheet's picture copies arrive after the first paint; compare once they have.
+    await page.evaluate(() => picturesSettled());
     const sheetBefore = await page.evaluate(() => document.getElementById('letter').toDataURL());
     await page.evaluate(() => document.querySelector('#swatches [data-fill="#6b8f9a"]').click());
     expect(await page.evaluate(() => document.getElementById('letter').toDataURL())).toBe(sheetBefore);

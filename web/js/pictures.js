@@ -220,6 +220,23 @@ function requestCopy(pic, scale, view) {
   if (!copyRunning) runCopyJobs();
 }
 
+// Resolves once every copy the views asked for has been made and drawn, so
+// that what the views show has stopped changing (tests and benchmarks wait on
+// it before they compare or time views). A hidden page gets no frames, hence
+// the timer beside them.
+async function picturesSettled() {
+  const frames = () => new Promise((resolve) => {
+    requestAnimationFrame(() => requestAnimationFrame(resolve));
+    setTimeout(resolve, 100);
+  });
+  const busy = () => copyJobs.length > 0 || copyRunning !== null;
+  do {
+    await frames();
+    while (busy()) await new Promise((resolve) => setTimeout(resolve, 20));
+    await frames();
+  } while (busy());
+}
+
 async function runCopyJobs() {
   while (copyJobs.length) {
     copyRunning = copyJobs.shift();
