@@ -24,19 +24,15 @@ function editorSide() {
   return Math.min(720, room, Math.floor(window.innerHeight * 0.7));
 }
 
-function editorRatio() {
-  return Math.min(window.devicePixelRatio || 1, 2);
-}
-
 // The cut circle's diameter in the editor's device pixels: what a new picture
 // at zoom 1 spans there, so the size its first decoded copy is made at.
 function editorCutPx() {
-  return EDITOR_CUT * editorSide() * editorRatio();
+  return EDITOR_CUT * editorSide() * screenRatio();
 }
 
 function drawEditor() {
   const css = editorSide();
-  const ratio = editorRatio();
+  const ratio = screenRatio();
   editor.width = css * ratio;
   editor.height = css * ratio;
   editor.style.width = css + "px";

@@ -6,6 +6,7 @@
 const FACE_PX = 96;
 const LETTER_HIDDEN_W = 480;   // width used while step 3 is hidden and its box has none
 
+// Device pixels per CSS pixel for every screen canvas, capped at 2.
 function screenRatio() {
   return Math.min(2, window.devicePixelRatio || 1);
 }
