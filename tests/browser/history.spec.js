@@ -126,8 +126,11 @@ test('in a text field the keys keep their meaning for the text', async ({ ready:
   await page.click('#pdfName');
   await page.keyboard.type('pins');
   await page.keyboard.press('Control+z');
+  // The browser undoes typing in groups of its own choosing (under load it may
+  // take back only the last letter), so any shorter start of the text shows
+  // that the field's own undo ran, and the sample shows the page's did not.
+  await expect(page.locator('#pdfName')).toHaveValue(/^(|p|pi|pin)$/);
   expect(await page.evaluate(() => state.img !== null)).toBe(true);
-  await expect(page.locator('#pdfName')).toHaveValue('');
   // Outside the field the same key undoes the sample.
   await page.locator('#pdfName').blur();
   await page.keyboard.press('Control+z');
