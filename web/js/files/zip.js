@@ -1,4 +1,3 @@
-"use strict";
 // ZIP containers for job files: written with every file stored as it is (the
 // pictures are compressed already), read back whether stored or deflated, as
 // any ZIP tool may repack them. Nothing beyond plain ZIP: no ZIP64, no
@@ -19,7 +18,7 @@ const ZIP_FILE_MODE = (0o100644 << 16) >>> 0;
 // makes the same bytes.
 const ZIP_DATE = 0x21;
 // A job opened in the page has to fit in its memory.
-const ZIP_EXPAND_LIMIT = 2 * 1024 * 1024 * 1024;
+export const ZIP_EXPAND_LIMIT = 2 * 1024 * 1024 * 1024;
 
 const CRC_TABLE = (() => {
   const t = new Uint32Array(256);
@@ -31,7 +30,7 @@ const CRC_TABLE = (() => {
   return t;
 })();
 
-function crc32(bytes) {
+export function crc32(bytes) {
   let c = 0xffffffff;
   for (let i = 0; i < bytes.length; i++) c = CRC_TABLE[(c ^ bytes[i]) & 0xff] ^ (c >>> 8);
   return (c ^ 0xffffffff) >>> 0;
@@ -62,7 +61,7 @@ function zipRecord(fields) {
 
 // files: [{ name, bytes }] in the order they are to stand in the archive.
 // Returns the archive as a Blob.
-function zipBlob(files) {
+export function zipBlob(files) {
   const parts = [];
   const central = [];
   let offset = 0;
@@ -88,7 +87,7 @@ async function blobBytes(blob, start, end) {
 // Reads the archive's table of contents. Resolves with { names, read(name) },
 // where read resolves with the named file's bytes (checked against its CRC),
 // or rejects with a zipError. Only the table and the files asked for are read.
-async function readZip(blob) {
+export async function readZip(blob) {
   const tailStart = Math.max(0, blob.size - ZIP_END_SIZE - ZIP_COMMENT_MAX);
   const tail = await blobBytes(blob, tailStart, blob.size);
   const tv = new DataView(tail.buffer);

@@ -1,37 +1,19 @@
-"use strict";
+import { PT_PER_IN } from "../units/units.js";
+import { FONTS, fontOf } from "../units/fonts.js";
+import { RANGES, rangeError } from "../units/ranges.js";
+import { isHexColour } from "../units/numbers.js";
+import { TEXT_LINES, hasText } from "../state/state.js";
 
 // Text on a pin: a line curved along the top of the safe circle, one along its
 // bottom and one straight line through the centre, in fonts the page carries
 // inside itself, so a pin prints the same on every machine and with no network.
 
-// Each font's Latin woff2 file is embedded by the build, as hex digits, in the
-// element "font-" + id; `family` is the name the page's font set knows it by,
-// chosen so that no font installed on the machine can stand in for it.
-const FONTS = [
-  { id: "oswald", label: "Oswald · condensed", family: "Badgeway Oswald" },
-  { id: "montserrat", label: "Montserrat · geometric", family: "Badgeway Montserrat" },
-  { id: "bebas", label: "Bebas Neue · tall capitals", family: "Badgeway Bebas Neue" },
-  { id: "arvo", label: "Arvo · slab", family: "Badgeway Arvo" },
-  { id: "playfair", label: "Playfair Display · serif", family: "Badgeway Playfair Display" },
-  { id: "pacifico", label: "Pacifico · script", family: "Badgeway Pacifico" },
-  { id: "marker", label: "Permanent Marker · marker", family: "Badgeway Permanent Marker" },
-];
-
-const TEXT_MAX_CHARS = 100;
-const TEXT_SIZE_MIN = 4;
-const TEXT_SIZE_MAX = 72;
-const OUTLINE_MIN = 0.25;
-const OUTLINE_MAX = 6;
 // Text is measured and set at this size and scaled to the view, so the editor,
 // the previews and the print raster lay it out alike at any scale.
 const REF_PX = 100;
-const TEXT_FIELDS = ["textTop", "textCenter", "textBottom"];
 
+// The embedded fonts by id, once loadFonts has handed them to the page.
 const fontFaces = new Map();
-
-function fontOf(id) {
-  return FONTS.find((f) => f.id === id) || null;
-}
 
 function hexBytes(hex) {
   const bytes = new Uint8Array(hex.length >> 1);
@@ -41,7 +23,8 @@ function hexBytes(hex) {
 
 // Hands every embedded font to the page's font set and resolves when all have
 // been decoded (or failed to). The hex text is dropped once it is bytes.
-function loadFonts() {
+// Start-up calls it once.
+export function loadFonts() {
   for (const f of FONTS) {
     const el = document.getElementById("font-" + f.id);
     const face = new FontFace(f.family, hexBytes(el.textContent.trim()));
@@ -52,16 +35,14 @@ function loadFonts() {
   return Promise.allSettled([...fontFaces.values()].map((face) => face.load()));
 }
 
-const textFontsLoaded = loadFonts();
-
-function fontReady(id) {
+export function fontReady(id) {
   const face = fontFaces.get(id);
   return Boolean(face) && face.status === "loaded";
 }
 
 // Resolves true once the font of every design that has text is ready, false
 // if one cannot be had: the print never falls back to another font.
-async function textFontsReady(designs) {
+export async function textFontsReady(designs) {
   try {
     await Promise.all(designs.filter(hasText).map((d) => fontFaces.get(d.textFont).loaded));
     return true;
@@ -70,15 +51,11 @@ async function textFontsReady(designs) {
   }
 }
 
-function hasText(d) {
-  return TEXT_FIELDS.some((k) => typeof d[k] === "string" && d[k].trim() !== "");
-}
-
 function fontCss(id) {
   return REF_PX + 'px "' + fontOf(id).family + '"';
 }
 
-const measurer = document.createElement("canvas").getContext("2d");
+let measurer = null;
 const measured = new Map();
 const graphemes = new Intl.Segmenter(undefined, { granularity: "grapheme" });
 
@@ -90,6 +67,7 @@ function measureLine(text, fontId) {
   const key = fontId + "\n" + text;
   let m = measured.get(key);
   if (m) return m;
+  if (!measurer) measurer = document.createElement("canvas").getContext("2d");
   measurer.font = fontCss(fontId);
   const letters = [];
   let before = "";
@@ -110,7 +88,7 @@ function measureLine(text, fontId) {
 // of its ink (outline included) on the safe circle, at `baseline` from the
 // centre, and is spaced along the circle through the middle of its letters,
 // at `mid`; it fits when it spans at most half the circle there.
-function textPlan(t, ppi, safeIn) {
+export function textPlan(t, ppi, safeIn) {
   const k = (t.textSize / PT_PER_IN) * ppi / REF_PX;
   const edge = t.textOutline ? (t.textOutlineWidth / PT_PER_IN) * ppi : 0;
   const safeR = (safeIn / 2) * ppi;
@@ -142,10 +120,9 @@ function textPlan(t, ppi, safeIn) {
 // Draws a design's texts over what drawArtwork has painted, clipped to the
 // same circle and with the same view arguments. Until its font is ready the
 // text is left out; the views are drawn again once the fonts are in.
-function drawText(ctx, canvasPx, viewIn, t) {
+export function drawText(ctx, t, canvasPx, viewIn, safeIn) {
   if (!hasText(t) || !fontReady(t.textFont)) return;
-  // The record holds no size: every design is drawn for the selected size.
-  const plan = textPlan(t, canvasPx / viewIn, sizeOf().safeIn);
+  const plan = textPlan(t, canvasPx / viewIn, safeIn);
   const c = canvasPx / 2;
   ctx.save();
   ctx.beginPath();
@@ -198,7 +175,7 @@ function setCurved(ctx, l, k, side, paint) {
 }
 
 // The words under the text controls for a design drawn at a size.
-function textWarnings(t, size) {
+export function textWarnings(t, size) {
   if (!hasText(t) || !fontReady(t.textFont)) return [];
   const plan = textPlan(t, PT_PER_IN, size.safeIn);
   const out = [];
@@ -214,104 +191,16 @@ function textWarnings(t, size) {
   return out;
 }
 
-function showTextWarnings() {
-  const box = document.getElementById("textWarn");
-  box.replaceChildren(...textWarnings(state, sizeOf()).map((words) => {
-    const line = document.createElement("div");
-    line.className = "low";
-    line.textContent = words;
-    return line;
-  }));
-}
-
-// Checks on values from outside the controls (a job file): the fault in
-// words, or null.
-function textSizeError(pt) {
-  return typeof pt === "number" && pt >= TEXT_SIZE_MIN && pt <= TEXT_SIZE_MAX
-    ? null : "The text size must be from " + TEXT_SIZE_MIN + " to " + TEXT_SIZE_MAX + " pt.";
-}
-
-function outlineWidthError(pt) {
-  return typeof pt === "number" && pt >= OUTLINE_MIN && pt <= OUTLINE_MAX
-    ? null : "The outline width must be from " + OUTLINE_MIN + " to " + OUTLINE_MAX + " pt.";
-}
-
-// Every text field of a design record, by the rules the controls keep.
-function textError(d) {
-  for (const k of TEXT_FIELDS) {
-    if (typeof d[k] !== "string" || d[k].length > TEXT_MAX_CHARS) return "A text must be at most " + TEXT_MAX_CHARS + " characters.";
+// Every text field of a design record from outside the controls (a job
+// file), by the rules the controls keep: the fault in words, or null.
+export function textError(d) {
+  for (const k of TEXT_LINES) {
+    if (typeof d[k] !== "string" || d[k].length > RANGES.text.maxLength) return "A text must be at most " + RANGES.text.maxLength + " characters.";
   }
   if (!fontOf(d.textFont)) return "Unknown font: " + String(d.textFont);
   for (const k of ["textColour", "textOutlineColour"]) {
-    if (typeof d[k] !== "string" || !/^#[0-9a-f]{6}$/i.test(d[k])) return "A text color must be written as #rrggbb.";
+    if (!isHexColour(d[k])) return "A text color must be written as #rrggbb.";
   }
   if (typeof d.textOutline !== "boolean") return "The outline must be on or off.";
-  return textSizeError(d.textSize) || outlineWidthError(d.textOutlineWidth);
+  return rangeError("textSize", d.textSize) || rangeError("textOutlineWidth", d.textOutlineWidth);
 }
-
-function byId(id) {
-  return document.getElementById(id);
-}
-
-// Writes a value only when it differs, so a field being typed in keeps its caret.
-function showValue(el, value) {
-  if (el.value !== value) el.value = value;
-}
-
-// Called by syncSliders, so restoring `state` brings the text controls back too.
-function syncTextControls() {
-  for (const k of TEXT_FIELDS) showValue(byId(k), state[k]);
-  showValue(byId("textFont"), state.textFont);
-  showValue(byId("textSize"), String(state.textSize));
-  showValue(byId("textColour"), state.textColour);
-  byId("textOutline").checked = state.textOutline;
-  showValue(byId("textOutlineColour"), state.textOutlineColour);
-  showValue(byId("textOutlineWidth"), String(state.textOutlineWidth));
-  showTextWarnings();
-}
-
-function textChanged() {
-  showTextWarnings();
-  drawEditor();
-}
-
-// Each choice shown in its own font where the browser's list allows it.
-byId("textFont").innerHTML = FONTS.map((f) =>
-  '<option value="' + f.id + '" style="font-family: \'' + f.family + '\'">' + f.label + "</option>").join("");
-
-for (const k of TEXT_FIELDS) {
-  byId(k).addEventListener("input", (e) => {
-    state[k] = e.target.value;
-    textChanged();
-  });
-}
-
-byId("textFont").addEventListener("change", (e) => {
-  if (!fontOf(e.target.value)) return;
-  state.textFont = e.target.value;
-  textChanged();
-});
-
-// A number half typed ("1" on the way to "12") changes nothing; leaving the
-// field shows the value in use again.
-for (const [k, error] of [["textSize", textSizeError], ["textOutlineWidth", outlineWidthError]]) {
-  byId(k).addEventListener("input", (e) => {
-    const v = e.target.value === "" ? NaN : Number(e.target.value);
-    if (error(v)) return;
-    state[k] = v;
-    textChanged();
-  });
-  byId(k).addEventListener("change", syncTextControls);
-}
-
-for (const k of ["textColour", "textOutlineColour"]) {
-  byId(k).addEventListener("input", (e) => {
-    state[k] = e.target.value;
-    drawEditor();
-  });
-}
-
-byId("textOutline").addEventListener("change", (e) => {
-  state.textOutline = e.target.checked;
-  textChanged();
-});

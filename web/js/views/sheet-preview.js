@@ -1,28 +1,24 @@
-"use strict";
+import { sizeOf } from "../units/sizes.js";
+import { paperOf, SHEET } from "../units/papers.js";
+import { state, DESIGN_FIELDS } from "../state/state.js";
+import { watch, setHair } from "../state/actions.js";
+import { layout, expandPlacements, sheetShown } from "../draw/layout.js";
+import { scaleOf } from "../draw/paper.js";
+import { drawArtwork, circle } from "../draw/artwork.js";
+import { onCopyReady } from "../draw/pictures.js";
+import { screenRatio } from "./screen.js";
+
 // Step 3's two pictures: the sheet preview (the first page as it will print)
 // and the face preview (what the front of the pressed pin shows). Both are
-// repainted whole from state at every call.
+// repainted whole from state, and only while step 3 is on show.
 
 const FACE_PX = 96;
 const LETTER_HIDDEN_W = 480;   // width used while step 3 is hidden and its box has none
 
-// Device pixels per CSS pixel for every screen canvas, capped at 2.
-function screenRatio() {
-  return Math.min(2, window.devicePixelRatio || 1);
-}
-
-// What the sheet preview and the print show: the entries, or while the sheet
-// is empty the current design on every slot.
-function sheetShown() {
-  if (state.sheet.length) return { items: state.sheet, fill: state.fillRest };
-  if (hasArtwork(state)) return { items: [currentItem()], fill: true };
-  return { items: [], fill: true };
-}
-
-function drawLetter() {
-  const size = sizeOf();
-  const lay = layout(size.cutIn, state.gap);
-  const paper = lay.paper;
+export function drawLetter() {
+  const size = sizeOf(state);
+  const paper = paperOf(state.paper);
+  const lay = layout(size.cutIn, state.gap, paper, scaleOf(state));
   const cv = document.getElementById("letter");
   const W = cv.parentElement.clientWidth || LETTER_HIDDEN_W;
   const H = W * (paper.h / paper.w);
@@ -36,7 +32,7 @@ function drawLetter() {
   ctx.fillStyle = "#e7e0d4";
   ctx.fillRect(0, 0, W, H);
 
-  const shown = sheetShown();
+  const shown = sheetShown(state);
   const placements = expandPlacements(shown.items, lay.count, shown.fill);
   const s = W / paper.w;
   const d = size.cutIn * s;
@@ -49,13 +45,14 @@ function drawLetter() {
     ctx.scale(lay.scale.x, lay.scale.y);
     const disc = () => circle(ctx, d / 2, d / 2, d / 2 - 0.5);
     disc();
-    ctx.fillStyle = item ? item.fill : "rgba(168,154,132,0.55)";
-    ctx.fill();
     if (item) {
       ctx.save();
       ctx.clip();
-      drawArtwork(ctx, item.img, d, size.cutIn, size.cutIn, tOf(item));
+      drawArtwork(ctx, item, d, size.cutIn, size);
       ctx.restore();
+    } else {
+      ctx.fillStyle = "rgba(168,154,132,0.55)";
+      ctx.fill();
     }
     disc();
     // The path stays; the outline is stroked unstretched.
@@ -79,15 +76,15 @@ function drawLetter() {
   ctx.font = "12px sans-serif";
   ctx.textBaseline = "alphabetic";
   ctx.textAlign = "left";
-  ctx.fillText(paper.label, LETTER.margin * s, H - 18);
+  ctx.fillText(paper.label, SHEET.margin * s, H - 18);
   ctx.textAlign = "right";
-  ctx.fillText(placements.length + " / " + lay.count, W - LETTER.margin * s, H - 18);
+  ctx.fillText(placements.length + " / " + lay.count, W - SHEET.margin * s, H - 18);
 }
 
 // Only the face disc of the current design: the view spans the face diameter
 // while the picture keeps its scale against the cut circle, so the wrap is left out.
-function drawFace() {
-  const size = sizeOf();
+export function drawFace() {
+  const size = sizeOf(state);
   const rim = Math.max(6, Math.round(FACE_PX * 0.07));
   const wrap = document.getElementById("pinWrap");
   wrap.style.width = wrap.style.height = (FACE_PX + 2 * rim) + "px";
@@ -98,16 +95,26 @@ function drawFace() {
   cv.style.margin = rim + "px";
   const ctx = cv.getContext("2d");
   ctx.setTransform(q, 0, 0, q, 0, 0);
-  circle(ctx, FACE_PX / 2, FACE_PX / 2, FACE_PX / 2);
-  ctx.fillStyle = state.fill;
-  ctx.fill();
-  drawArtwork(ctx, state.img, FACE_PX, size.faceIn, size.cutIn, tOf(state));
+  drawArtwork(ctx, state, FACE_PX, size.faceIn, size);
   // A custom size was entered in millimetres and is named in them.
   const face = size.id === "custom" ? size.mm + " mm" : size.faceIn + " in";
   document.getElementById("faceLabel").textContent = face + " face · current";
 }
 
-document.getElementById("hair").addEventListener("change", e => {
-  state.hair = e.target.checked;
-  drawLetter();
-});
+function shown() {
+  return state.tab === "preview";
+}
+
+export function init() {
+  const size = ["sizeId", "customFace", "customCut"];
+  const letterIfShown = () => shown() && drawLetter();
+  const faceIfShown = () => shown() && drawFace();
+  onCopyReady("letter", letterIfShown);
+  onCopyReady("face", faceIfShown);
+  watch([...DESIGN_FIELDS, ...size, "sheet", "fillRest", "hair", "gap", "paper", "calX", "calY", "tab", "fonts", "screen"], letterIfShown);
+  watch([...DESIGN_FIELDS, ...size, "tab", "fonts", "screen"], faceIfShown);
+  watch(["hair"], () => {
+    document.getElementById("hair").checked = state.hair;
+  });
+  document.getElementById("hair").addEventListener("change", (e) => setHair(e.target.checked));
+}

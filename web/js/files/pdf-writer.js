@@ -1,11 +1,9 @@
-"use strict";
-
 // The PDF file writer: frames, numbers, measures and indexes the object list
 // that the export builds. Offsets count the bytes written, never characters.
 
 // Collects the file's pieces in writing order and keeps the running offset;
 // JPEG byte arrays are kept by reference and copied only once, at the join.
-function pdfPieces() {
+export function pdfPieces() {
   const encoder = new TextEncoder();
   const parts = [];
   let size = 0;
@@ -30,7 +28,10 @@ function pdfStream(out, dict, data) {
   out.text("\nendstream\nendobj\n");
 }
 
-function assemblePdf(objects) {
+// The whole file's bytes for a list of objects, numbered from 1 in order:
+// a string is an object's dictionary, { stream } a content stream and
+// { jpeg, w, h } an image.
+export function pdfBytes(objects) {
   const out = pdfPieces();
   const encoder = new TextEncoder();
   const offsets = [];
@@ -54,5 +55,9 @@ function assemblePdf(objects) {
   for (const at of offsets) table += String(at).padStart(10, "0") + " 00000 n \n";
   out.text(table);
   out.text("trailer\n<< /Size " + (objects.length + 1) + " /Root 1 0 R >>\nstartxref\n" + xref + "\n%%EOF");
-  return new Blob([out.join()], { type: "application/pdf" });
+  return out.join();
+}
+
+export function assemblePdf(objects) {
+  return new Blob([pdfBytes(objects)], { type: "application/pdf" });
 }

@@ -1,4 +1,19 @@
-"use strict";
+import { isSizeId, sizeOf } from "../units/sizes.js";
+import { paperError, paperOf } from "../units/papers.js";
+import { inRange } from "../units/ranges.js";
+import { isHexColour } from "../units/numbers.js";
+import { isDesignName, pdfDownloadName, pdfStemOf, safeStem } from "../units/file-names.js";
+import { state, START, DESIGN_FIELDS, SHEET_FIELDS, hasText } from "../state/state.js";
+import { snapshot, sameSnapshot } from "../state/history.js";
+import { openWork } from "../state/actions.js";
+import { clampGap } from "../draw/layout.js";
+import { customSizeError, calibrationError, printScale } from "../draw/paper.js";
+import { textError } from "../draw/text.js";
+import { pictureFromBlob } from "../draw/pictures.js";
+import { showMessage, showError } from "../views/message.js";
+import { offerDownload } from "./download.js";
+import { readZip, zipBlob } from "./zip.js";
+
 // Job files: the whole job in one ZIP, a versioned job.json beside every
 // picture's original file, so a sheet can be closed and printed again later.
 // Opening checks everything by the controls' own rules before anything
@@ -10,35 +25,35 @@ const JOB_EXTENSION = ".badgeway";
 const JOB_MANIFEST = "job.json";
 
 // What a job leaves out is taken at its start value.
-const JOB_DEFAULTS = { ...state };
+const JOB_DEFAULTS = START;
 
 const isNumber = (v) => typeof v === "number" && Number.isFinite(v);
-const within = (lo, hi) => (v) => (isNumber(v) && v >= lo && v <= hi ? v : undefined);
+const within = (key) => (v) => (inRange(key, v) ? v : undefined);
 const isBoolean = (v) => (typeof v === "boolean" ? v : undefined);
 
 // For each field read from a job: how the message names it, and the rule that
 // gives the value to keep, or undefined to refuse the file. The rules are the
 // controls' own; a design field not listed must have its start value's type.
 const JOB_RULES = {
-  sizeId: ["the pin size", (v) => (v === "custom" || SIZES.some((s) => s.id === v) ? v : undefined)],
+  sizeId: ["the pin size", (v) => (isSizeId(v) ? v : undefined)],
   paper: ["the paper", (v) => (paperError(v) ? undefined : v)],
   // Face and cut are checked together, against the paper and correction, once all are read.
   customFace: ["the custom face", (v) => (isNumber(v) ? v : undefined)],
   customCut: ["the custom cut", (v) => (isNumber(v) ? v : undefined)],
   calX: ["the printer correction", (v) => (v === null || (isNumber(v) && !calibrationError(v)) ? v : undefined)],
   calY: ["the printer correction", (v) => (v === null || (isNumber(v) && !calibrationError(v)) ? v : undefined)],
-  gap: ["the pin spacing", (v) => (within(0, 1.5)(v) === undefined ? undefined : clampGap(v))],
+  gap: ["the pin spacing", (v) => (inRange("gap", v) ? clampGap(v) : undefined)],
   fillRest: ["the leftover-slot setting", isBoolean],
   hair: ["the cut-edge setting", isBoolean],
-  pdfName: ["the PDF file name", (v) => (typeof v === "string" ? v.replace(/\.pdf$/i, "") : undefined)],
+  pdfName: ["the PDF file name", (v) => (typeof v === "string" ? pdfStemOf(v) : undefined)],
   panX: ["pan", (v) => (isNumber(v) ? v : undefined)],
   panY: ["pan", (v) => (isNumber(v) ? v : undefined)],
-  zoom: ["zoom", within(ZOOM_MIN, ZOOM_MAX)],
+  zoom: ["zoom", within("zoom")],
   // The slider holds whole degrees.
-  rotation: ["rotation", (v) => (within(-180, 180)(v) === undefined ? undefined : Math.round(v))],
-  fill: ["background colour", (v) => (typeof v === "string" && /^#[0-9a-f]{6}$/i.test(v) ? v : undefined)],
-  qty: ["quantity", (v) => (Number.isInteger(v) && v >= 1 && v <= QTY_MAX ? v : undefined)],
-  name: ["name", (v) => (typeof v === "string" && /^Design [1-9][0-9]{0,5}$/.test(v) ? v : undefined)],
+  rotation: ["rotation", (v) => (inRange("rotation", v) ? Math.round(v) : undefined)],
+  fill: ["background colour", (v) => (isHexColour(v) ? v : undefined)],
+  qty: ["quantity", (v) => (Number.isInteger(v) && inRange("qty", v) ? v : undefined)],
+  name: ["name", (v) => (isDesignName(v) ? v : undefined)],
 };
 
 function jobProblem(reason) {
@@ -93,36 +108,19 @@ function designFromJob(from, owner, pictureCount, needsArtwork) {
   return d;
 }
 
-// Reads and checks a whole job file. Resolves with the values to put in
-// `state`, pictures made ready; rejects with a jobProblem naming the first
-// thing wrong. Changes nothing.
-async function readJob(file) {
-  let zip;
-  let json;
-  try {
-    zip = await readZip(file);
-    if (!zip.names.includes(JOB_MANIFEST)) throw jobProblem(NOT_A_JOB);
-    const text = new TextDecoder("utf-8", { fatal: true }).decode(await zip.read(JOB_MANIFEST));
-    try {
-      json = JSON.parse(text);
-    } catch {
-      throw jobProblem(NOT_A_JOB);
-    }
-  } catch (e) {
-    if (e.zipReason) throw jobProblem(ZIP_REASONS[e.zipReason]);
-    if (e.jobReason) throw e;
-    throw jobProblem(NOT_A_JOB);
-  }
+// Checks a job's manifest (job.json, parsed). Returns { fields, current,
+// designs, pictures } with each design's picture as its number in the list of
+// pictures; throws a jobProblem naming the first thing wrong.
+export function checkJob(json) {
   if (!isRecord(json) || !("format" in json)) throw jobProblem(NOT_A_JOB);
   if (json.format !== JOB_FORMAT) {
     throw jobProblem(`it was made in job format ${JSON.stringify(json.format)}, which this version of Badgeway cannot read.`);
   }
-
   const pictures = json.pictures ?? [];
   if (!Array.isArray(pictures) || !pictures.every((p) => isRecord(p) && typeof p.file === "string")) {
     throw jobProblem("its list of pictures is damaged.");
   }
-  const job = { fields: {}, designs: [] };
+  const job = { fields: {}, designs: [], pictures };
   for (const k of SHEET_FIELDS) job.fields[k] = jobValue(json, k, "");
   const f = job.fields;
   const sizeProblem = customSizeError(f.customFace, f.customCut, f.paper, printScale(f.calX, f.calY));
@@ -141,9 +139,33 @@ async function readJob(file) {
     names.add(d.name);
     job.designs.push(d);
   });
+  return job;
+}
 
+// Reads and checks a whole job file (a Blob). Resolves with the values to put
+// in `state`, each picture made a record by `decode` (blob, name), which
+// rejects for a file that is no picture; rejects with a jobProblem naming the
+// first thing wrong. Changes nothing.
+export async function readJob(file, decode = pictureFromBlob) {
+  let zip;
+  let json;
+  try {
+    zip = await readZip(file);
+    if (!zip.names.includes(JOB_MANIFEST)) throw jobProblem(NOT_A_JOB);
+    const text = new TextDecoder("utf-8", { fatal: true }).decode(await zip.read(JOB_MANIFEST));
+    try {
+      json = JSON.parse(text);
+    } catch {
+      throw jobProblem(NOT_A_JOB);
+    }
+  } catch (e) {
+    if (e.zipReason) throw jobProblem(ZIP_REASONS[e.zipReason]);
+    if (e.jobReason) throw e;
+    throw jobProblem(NOT_A_JOB);
+  }
+  const job = checkJob(json);
   const records = [];
-  for (const p of pictures) {
+  for (const p of job.pictures) {
     if (!zip.names.includes(p.file)) throw jobProblem(`the picture ${p.file} that it names is missing.`);
     let bytes;
     try {
@@ -154,51 +176,31 @@ async function readJob(file) {
     const name = typeof p.name === "string" ? p.name : p.file;
     const type = typeof p.type === "string" ? p.type : "";
     try {
-      records.push(await pictureFromBlob(new Blob([bytes], { type }), name));
+      records.push(await decode(new Blob([bytes], { type }), name));
     } catch {
       throw jobProblem(`its picture ${p.file} cannot be read as a picture.`);
     }
   }
   const withPicture = (d) => ({ ...d, img: d.img === null ? null : records[d.img] });
-  job.current = withPicture(job.current);
-  job.designs = job.designs.map(withPicture);
-  return job;
+  return { fields: job.fields, current: withPicture(job.current), designs: job.designs.map(withPicture) };
 }
 
-// The snapshot as last saved or opened: the leave guard compares with it.
-let jobSaved = snapshot();
-
-function applyJob(job) {
-  Object.assign(state, job.fields, designOf(job.current));
-  state.sheet = job.designs.map((d) => ({ id: state.nextId++, name: d.name, qty: d.qty, ...designOf(d) }));
-  document.getElementById("pdfName").value = state.pdfName;
-  renderAll();
-  recordStep();
-  jobSaved = snapshot();
-}
-
-async function openJob(file) {
-  let job;
-  try {
-    job = await readJob(file);
-  } catch (e) {
-    alert(`Could not open ${file.name}: ${e.jobReason || ZIP_REASONS.damaged}`);
-    return;
-  }
-  applyJob(job);
-  flash("Opened " + file.name);
+// The message for a refused file.
+export function refusal(fileName, e) {
+  return `Could not open ${fileName}: ${(e && e.jobReason) || ZIP_REASONS.damaged}`;
 }
 
 // A picture's name inside the archive: its number, then its own name made safe
 // for any file system.
-function jobPictureFile(n, pic) {
+export function jobPictureFile(n, pic) {
   const ext = { "image/png": ".png", "image/jpeg": ".jpg", "image/webp": ".webp", "image/gif": ".gif" }[pic.blob.type] || "";
-  const base = String(pic.name || "").replace(/[\\/:*?"<>|\u0000-\u001f]+/g, "-").replace(/^[.\s]+/, "").slice(0, 80) || "picture";
+  const base = safeStem(pic.name) || "picture";
   return `pictures/${n}-${base}${/\.[a-z0-9]{2,5}$/i.test(base) ? "" : ext}`;
 }
 
-// The job as job.json and the original picture files, in one ZIP.
-async function jobBlob() {
+// The job of a record (the state) as job.json and the original picture
+// files, in one ZIP.
+export async function jobBlob(s) {
   const pictures = [];
   const numbers = new Map();
   const designToJob = (d) => {
@@ -217,11 +219,11 @@ async function jobBlob() {
     return out;
   };
   const json = { format: JOB_FORMAT };
-  for (const k of SHEET_FIELDS) json[k] = state[k];
-  json.pdfName = state.pdfName;
+  for (const k of SHEET_FIELDS) json[k] = s[k];
+  json.pdfName = s.pdfName;
   // Pictures are numbered in sheet order, the current design's last.
-  const designs = state.sheet.map((e) => ({ name: e.name, qty: e.qty, ...designToJob(e) }));
-  json.current = designToJob(state);
+  const designs = s.sheet.map((e) => ({ name: e.name, qty: e.qty, ...designToJob(e) }));
+  json.current = designToJob(s);
   json.designs = designs;
   const files = pictures.map((pic, i) => ({ pic, name: jobPictureFile(i + 1, pic) }));
   json.pictures = files.map((f) => ({ file: f.name, name: f.pic.name, type: f.pic.blob.type }));
@@ -230,58 +232,72 @@ async function jobBlob() {
   return zipBlob(entries);
 }
 
-function jobDownloadName() {
-  return pdfDownloadName(state.pdfName, sizeOf()).replace(/\.pdf$/, "") + JOB_EXTENSION;
+export function jobDownloadName(s) {
+  return pdfDownloadName(s.pdfName, sizeOf(s), paperOf(s.paper)).replace(/\.pdf$/, "") + JOB_EXTENSION;
 }
 
-async function saveJob() {
+// The snapshot as last saved or opened: the leave guard compares with it.
+let jobSaved = snapshot();
+
+export async function openJob(file) {
+  let job;
+  try {
+    job = await readJob(file);
+  } catch (e) {
+    showError(refusal(file.name, e));
+    return;
+  }
+  openWork(job);
+  jobSaved = snapshot();
+  showMessage("Opened " + file.name);
+}
+
+export async function saveJob() {
   const taken = snapshot();
-  const blob = await jobBlob();
-  const link = document.createElement("a");
-  link.href = URL.createObjectURL(blob);
-  link.download = jobDownloadName();
-  link.click();
-  setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+  const name = jobDownloadName(state);
+  offerDownload(await jobBlob(state), name);
   jobSaved = taken;
 }
 
 // Something to lose: a picture or sheet entries, changed since the last save.
-function workAtRisk() {
+export function workAtRisk() {
   return Boolean(state.img || state.sheet.length) && !sameSnapshot(snapshot(), jobSaved);
 }
-
-window.addEventListener("beforeunload", (e) => {
-  if (!workAtRisk()) return;
-  e.preventDefault();
-  e.returnValue = "";
-});
-
-const jobInput = document.getElementById("jobFile");
-document.getElementById("saveJob").addEventListener("click", () => saveJob());
-document.getElementById("openJob").addEventListener("click", () => jobInput.click());
-jobInput.addEventListener("change", () => {
-  const file = jobInput.files[0];
-  if (file) openJob(file);
-  jobInput.value = "";
-});
 
 function isJobFile(file) {
   return file.name.toLowerCase().endsWith(JOB_EXTENSION);
 }
 
-// A job file may be dropped anywhere on the page, the editor included, which
-// otherwise takes dropped files as pictures. Files dropped where nothing takes
-// them are kept from the browser, which would open them in place of the page.
-document.addEventListener("dragover", (e) => {
-  if (e.dataTransfer && e.dataTransfer.types.includes("Files")) e.preventDefault();
-});
-document.addEventListener("drop", (e) => {
-  const file = e.dataTransfer && e.dataTransfer.files[0];
-  if (!file || !isJobFile(file)) return;
-  e.preventDefault();
-  e.stopPropagation();
-  openJob(file);
-}, true);
-document.addEventListener("drop", (e) => {
-  if (e.dataTransfer && e.dataTransfer.types.includes("Files")) e.preventDefault();
-});
+export function init() {
+  window.addEventListener("beforeunload", (e) => {
+    if (!workAtRisk()) return;
+    e.preventDefault();
+    e.returnValue = "";
+  });
+
+  const jobInput = document.getElementById("jobFile");
+  document.getElementById("saveJob").addEventListener("click", () => saveJob());
+  document.getElementById("openJob").addEventListener("click", () => jobInput.click());
+  jobInput.addEventListener("change", () => {
+    const file = jobInput.files[0];
+    if (file) openJob(file);
+    jobInput.value = "";
+  });
+
+  // A job file may be dropped anywhere on the page, the editor included, which
+  // otherwise takes dropped files as pictures. Files dropped where nothing takes
+  // them are kept from the browser, which would open them in place of the page.
+  document.addEventListener("dragover", (e) => {
+    if (e.dataTransfer && e.dataTransfer.types.includes("Files")) e.preventDefault();
+  });
+  document.addEventListener("drop", (e) => {
+    const file = e.dataTransfer && e.dataTransfer.files[0];
+    if (!file || !isJobFile(file)) return;
+    e.preventDefault();
+    e.stopPropagation();
+    openJob(file);
+  }, true);
+  document.addEventListener("drop", (e) => {
+    if (e.dataTransfer && e.dataTransfer.types.includes("Files")) e.preventDefault();
+  });
+}

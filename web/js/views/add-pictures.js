@@ -1,6 +1,9 @@
-"use strict";
-// Many files at once, chosen or dropped: each picture becomes its own design
-// on the sheet. One file goes the single-picture way of the editor.
+import { usePicture, addPictures, recordStep } from "../state/actions.js";
+import { pictureFromBlob } from "../draw/pictures.js";
+import { showMessage, showError } from "./message.js";
+
+// Picture files, chosen or dropped. One file becomes the current design;
+// several at once each become their own design on the sheet.
 
 // How long a batch runs before the banner starts counting.
 const BATCH_MOMENT_MS = 400;
@@ -8,20 +11,33 @@ const BATCH_MOMENT_MS = 400;
 // Batches run one after another, so a second drop never decodes beside the first.
 let batchQueue = Promise.resolve();
 
-function addFiles(fileList) {
+export function addFiles(fileList) {
   const files = Array.from(fileList || []);
   if (files.length === 1) loadFile(files[0]);
-  else if (files.length > 1) batchQueue = batchQueue.then(() => addPictures(files));
+  else if (files.length > 1) batchQueue = batchQueue.then(() => addPictureFiles(files));
+}
+
+// A file that gives no picture changes nothing; the banner names it.
+async function loadFile(file) {
+  let picture;
+  try {
+    picture = await pictureFromBlob(file, file.name);
+  } catch (e) {
+    showError(e.message);
+    return;
+  }
+  usePicture(picture);
+  recordStep();
 }
 
 // Decodes the files one at a time, so only one full decode is ever held, and
 // puts the pictures on the sheet together at the end, with the fill and the
 // other design fields as they stand then.
-async function addPictures(files) {
+async function addPictureFiles(files) {
   const pictures = [];
   const skipped = [];
   let at = 1;
-  const progress = () => flash("Adding pictures: " + at + " of " + files.length);
+  const progress = () => showMessage("Adding pictures: " + at + " of " + files.length);
   let counting = false;
   const timer = setTimeout(() => {
     counting = true;
@@ -38,30 +54,20 @@ async function addPictures(files) {
   }
   clearTimeout(timer);
 
-  for (const picture of pictures) {
-    state.img = picture;
-    resetPlacement();
-    // A lone good picture among bad files is taken as a single file would be.
-    if (pictures.length > 1) state.sheet.push({ id: state.nextId++, name: nextLabel(), qty: 1, ...designOf(state) });
-  }
   const notes = [];
   if (pictures.length > 1) notes.push(pictures.length + " designs added to the sheet.");
   if (skipped.length) notes.push(skippedText(skipped));
-  if (notes.length) flash(notes.join(" "));
+  if (notes.length) (skipped.length ? showError : showMessage)(notes.join(" "));
   if (!pictures.length) return;
-  syncSliders();
-  drawEditor();
-  renderCopies();
-  if (state.tab === "preview") {
-    drawFace();
-    drawLetter();
-  }
+  // A lone good picture among bad files is taken as a single file would be.
+  if (pictures.length === 1) usePicture(pictures[0]);
+  else addPictures(pictures);
   // The whole batch is one step of the undo history.
   recordStep();
 }
 
 // One file's own message as the picture loader words it; several named together.
-function skippedText(skipped) {
+export function skippedText(skipped) {
   if (skipped.length === 1 && skipped[0].message) return skipped[0].message;
   const names = skipped.map((s) => s.name);
   const list = names.length === 1 ? names[0] : names.slice(0, -1).join(", ") + " and " + names[names.length - 1];

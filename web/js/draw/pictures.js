@@ -1,5 +1,3 @@
-"use strict";
-
 // Pictures as records: the file's original bytes are the source of truth, and
 // decoded copies, each at the resolution one use needs, are made from them by
 // this file alone. A record is { id, name, blob, width, height, copies }:
@@ -23,14 +21,23 @@ const COPY_SLACK = 1.1;
 // that any view can draw it at once while its own copy is made.
 const KEPT_PX = 256;
 
-// The views that repaint when a copy made for them is ready, by canvas id.
-const VIEW_REPAINTS = {
-  editor: () => drawEditor(),
-  face: () => drawFace(),
-  letter: () => drawLetter(),
-};
+// The views that repaint when a copy made for them is ready, by canvas id;
+// each view hands its repaint over as it is set up.
+const viewRepaints = new Map();
 
-function unreadableText(name) {
+export function onCopyReady(view, repaint) {
+  viewRepaints.set(view, repaint);
+}
+
+// The side, in device pixels, that a new picture's first copy is made for:
+// the editor's cut circle, which the editor hands over as it is set up.
+let firstCopyPx = () => 640;
+
+export function setFirstCopyPx(px) {
+  firstCopyPx = px;
+}
+
+export function unreadableText(name) {
   return "Could not read " + name + " as a picture. Save it as JPEG or PNG and try again.";
 }
 
@@ -84,7 +91,7 @@ const heldPictures = new Set();
 
 // Resolves to the picture record of a file's bytes, with the copy the editor
 // needs to show it at zoom 1, or rejects with the message to show the user.
-function pictureFromBlob(blob, name) {
+export function pictureFromBlob(blob, name) {
   return oneAtATime(async () => {
     let full;
     try {
@@ -93,7 +100,7 @@ function pictureFromBlob(blob, name) {
       throw new Error(unreadableText(name));
     }
     const pic = { id: nextPictureId++, name, blob, width: full.width, height: full.height, copies: [] };
-    const first = await copyFrom(full, pic, editorCutPx() / Math.min(pic.width, pic.height));
+    const first = await copyFrom(full, pic, firstCopyPx() / Math.min(pic.width, pic.height));
     first.views.add("editor");
     pic.copies.push(first);
     const kept = keptScale(pic);
@@ -112,7 +119,7 @@ function pictureFromBlob(blob, name) {
 
 // A picture drawn on a canvas (the samples), at once: its blob is the PNG of
 // the canvas, and the canvas itself stands as its first copy.
-function pictureFromCanvas(canvas, name) {
+export function pictureFromCanvas(canvas, name) {
   const data = atob(canvas.toDataURL("image/png").split(",")[1]);
   const bytes = new Uint8Array(data.length);
   for (let i = 0; i < data.length; i++) bytes[i] = data.charCodeAt(i);
@@ -147,7 +154,7 @@ function keptScale(pic) {
 // pixels per picture pixel: the least reduced copy that is not coarser than
 // needed, else the finest it has, or null while it has none. A view on screen
 // whose copy is not close to its need asks for a closer one.
-function pictureCopy(pic, need, canvas) {
+export function pictureCopy(pic, need, canvas) {
   if (!pic.copies) return null;
   const want = Math.min(1, need);
   let best = null;
@@ -224,7 +231,7 @@ function requestCopy(pic, scale, view) {
 // that what the views show has stopped changing (tests and benchmarks wait on
 // it before they compare or time views). A hidden page gets no frames, hence
 // the timer beside them.
-async function picturesSettled() {
+export async function picturesSettled() {
   const frames = () => new Promise((resolve) => {
     requestAnimationFrame(() => requestAnimationFrame(resolve));
     setTimeout(resolve, 100);
@@ -249,7 +256,8 @@ async function runCopyJobs() {
         pic.copies.push(copy);
         heldPictures.add(pic);
         // The repaint draws it, and the sweep after it drops what it replaced.
-        if (VIEW_REPAINTS[view]) VIEW_REPAINTS[view]();
+        const repaint = viewRepaints.get(view);
+        if (repaint) repaint();
       } catch {
         // The original decoded before, so this is the browser out of memory:
         // the view keeps what it has.
@@ -262,7 +270,7 @@ async function runCopyJobs() {
 // Runs `draw` (which draws `pic` through drawArtwork at `scale` device pixels
 // per picture pixel) with a copy made from the original at exactly that
 // scale, then lets the copy go. The same state always gives the same pixels.
-async function withPrintCopy(pic, scale, draw) {
+export async function withPrintCopy(pic, scale, draw) {
   if (!(Number.isFinite(scale) && scale > 0)) {
     draw();
     return;

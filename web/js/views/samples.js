@@ -1,4 +1,6 @@
-"use strict";
+import { usePicture } from "../state/actions.js";
+import { pictureFromCanvas } from "../draw/pictures.js";
+
 // Sample art: a sunburst picture made on the spot, so the tool can be tried without a file.
 
 const SAMPLE_PALETTES = {
@@ -9,7 +11,7 @@ const SAMPLE_PALETTES = {
 // The picture is drawn on a canvas, which also serves as its first decoded
 // copy: an image decoded from bytes is ready only after the click that made
 // it, and the editor must show the sample at once.
-function makeSample(palette) {
+export function makeSample(palette) {
   const p = palette === "gold" ? SAMPLE_PALETTES.gold : SAMPLE_PALETTES.pine;
   const s = 1200;
   const c = s / 2;
@@ -41,12 +43,11 @@ function makeSample(palette) {
   return canvas;
 }
 
-function useSample(palette) {
-  state.img = pictureFromCanvas(makeSample(palette), palette === "gold" ? "sample-gold.png" : "sample.png");
-  resetPlacement();
-  syncSliders();
-  drawEditor();
+export function useSample(palette) {
+  usePicture(pictureFromCanvas(makeSample(palette), palette === "gold" ? "sample-gold.png" : "sample.png"));
 }
 
-document.getElementById("sample").addEventListener("click", () => useSample("pine"));
-document.getElementById("sampleGold").addEventListener("click", () => useSample("gold"));
+export function init() {
+  document.getElementById("sample").addEventListener("click", () => useSample("pine"));
+  document.getElementById("sampleGold").addEventListener("click", () => useSample("gold"));
+}

@@ -1,0 +1,86 @@
+import { MM_PER_IN } from "../units/units.js";
+import { RANGES } from "../units/ranges.js";
+import { pictureCopy } from "./pictures.js";
+import { drawText } from "./text.js";
+
+// The one rule that draws a design, plus the zoom conversions between the
+// stored factor and the picture's width in millimetres that the slider shows.
+
+export const ZOOM_STEP_MM = 0.5;
+
+export function cutMm(cutIn) {
+  return cutIn * MM_PER_IN;
+}
+
+export function zoomToMm(z, cutIn) {
+  return z * cutMm(cutIn);
+}
+
+export function mmToZoom(mm, cutIn) {
+  return mm / cutMm(cutIn);
+}
+
+export function snapMm(mm) {
+  return Math.floor(mm / ZOOM_STEP_MM + 0.5) * ZOOM_STEP_MM;
+}
+
+// The slider's range in millimetres for a cut: the zoom factor's range in
+// whole steps.
+export function zoomRange(cutIn) {
+  return {
+    min: Math.ceil(RANGES.zoom.min * cutMm(cutIn) / ZOOM_STEP_MM) * ZOOM_STEP_MM,
+    max: Math.floor(RANGES.zoom.max * cutMm(cutIn) / ZOOM_STEP_MM) * ZOOM_STEP_MM,
+  };
+}
+
+export function clampZoom(z) {
+  return Math.min(RANGES.zoom.max, Math.max(RANGES.zoom.min, z));
+}
+
+function coverScale(img, cutIn, ppi) {
+  return (cutIn * ppi) / Math.min(img.width, img.height);
+}
+
+// Canvas units per picture pixel when a design is drawn `canvasPx` wide
+// over a view of `viewIn` inches.
+export function artworkScale(img, canvasPx, viewIn, cutIn, zoom) {
+  return coverScale(img, cutIn, canvasPx / viewIn) * zoom;
+}
+
+// Draws design `d` (its picture a record of pictures.js) at `size` in the
+// circle inscribed in the square view region whose top-left corner is the
+// context's origin, `canvasPx` wide over `viewIn` inches. Every view and the
+// print raster come through here, so the editor shows what prints.
+export function drawArtwork(ctx, d, canvasPx, viewIn, size) {
+  const ppi = canvasPx / viewIn;
+  const img = d.img;
+  // A design may be text alone, with no picture.
+  const s = img ? artworkScale(img, canvasPx, viewIn, size.cutIn, d.zoom) : 0;
+  const c = canvasPx / 2;
+  ctx.save();
+  ctx.beginPath();
+  ctx.arc(c, c, c, 0, Math.PI * 2);
+  ctx.clip();
+  ctx.fillStyle = d.fill;
+  ctx.fillRect(0, 0, canvasPx, canvasPx);
+  // A picture without a size has no cover scale: only the fill shows.
+  if (Number.isFinite(s) && s > 0) {
+    ctx.translate(c + d.panX * ppi, c + d.panY * ppi);
+    // Device pixels per picture pixel: the caller's scale (the screen's pixel
+    // ratio, say) times the picture's own.
+    const m = ctx.getTransform();
+    const copy = pictureCopy(img, s * Math.hypot(m.a, m.b), ctx.canvas);
+    ctx.rotate(d.rotation * Math.PI / 180);
+    ctx.scale(s, s);
+    // A copy of any resolution spans the picture's own size.
+    if (copy) ctx.drawImage(copy, -img.width / 2, -img.height / 2, img.width, img.height);
+  }
+  ctx.restore();
+  drawText(ctx, d, canvasPx, viewIn, size.safeIn);
+}
+
+// A circle's path, for the guides and outlines around the designs.
+export function circle(ctx, x, y, r) {
+  ctx.beginPath();
+  ctx.arc(x, y, r, 0, Math.PI * 2);
+}

@@ -1,0 +1,88 @@
+import { MM_PER_IN } from "../units/units.js";
+import { paperOf } from "../units/papers.js";
+import { numberOf, shortNum } from "../units/numbers.js";
+import { RANGES } from "../units/ranges.js";
+import { usableArea } from "./layout.js";
+
+// The rules of the paper, a pin size for the user's own press and die, and
+// the printer correction that the test page measures.
+
+// The test page's rulers are 100 mm long.
+export const RULER_MM = 100;
+// Decimal millimetres are not exact in doubles: 60.7 − 58.7 falls short of 2.
+const MM_SLACK = 1e-9;
+
+// How much the sheet stretches each axis so that the printout measures true:
+// a ruler printed 99 mm long for 100 needs 100/99 more. Exactly 1 without a reading.
+export function printScale(calX, calY) {
+  return {
+    x: calX === null ? 1 : RULER_MM / calX,
+    y: calY === null ? 1 : RULER_MM / calY,
+  };
+}
+
+// The correction of a record (the state, an undo step, a job).
+export function scaleOf(r) {
+  return printScale(r.calX, r.calY);
+}
+
+// The largest cut, in millimetres, of which one pin fits inside the margins
+// of the paper at the correction.
+export function largestCutMm(paper, scale) {
+  const area = usableArea(paper);
+  return Math.min(area.w / scale.x, area.h / scale.y) * MM_PER_IN;
+}
+
+// Why a custom face and cut (text or numbers, in millimetres) cannot be used
+// on the paper at the correction, or null when they can.
+export function customSizeError(face, cut, paperId, scale) {
+  const f = numberOf(face);
+  const c = numberOf(cut);
+  const faceMm = RANGES.customFace;
+  const wrapMm = RANGES.customWrap;
+  if (!Number.isFinite(f)) return "Enter the face diameter in millimetres.";
+  if (f < faceMm.min || f > faceMm.max) {
+    return "The face must be " + faceMm.min + " to " + faceMm.max + " mm across.";
+  }
+  if (!Number.isFinite(c)) return "Enter the cut diameter in millimetres.";
+  if (c - f < wrapMm.min - MM_SLACK || c - f > wrapMm.max + MM_SLACK) {
+    return "The cut must be " + wrapMm.min + " to " + wrapMm.max + " mm larger than the face: " +
+      shortNum(f + wrapMm.min, 1) + " to " + shortNum(f + wrapMm.max, 1) + " mm.";
+  }
+  const paper = paperOf(paperId);
+  const most = largestCutMm(paper, scale);
+  if (c > most + MM_SLACK) {
+    const corrected = scale.x !== 1 || scale.y !== 1 ? " with this printer correction" : "";
+    return "A " + c + " mm cut does not fit on " + paper.word + " paper" + corrected + ": at most " +
+      Math.floor(most * 10) / 10 + " mm.";
+  }
+  return null;
+}
+
+// Why a measured ruler length (text, a number, or empty for exact) cannot be
+// used, or null when it can.
+export function calibrationError(v) {
+  if (v === null || v === undefined || (typeof v === "string" && v.trim() === "")) return null;
+  const n = numberOf(v);
+  const read = RANGES.calibration;
+  if (!Number.isFinite(n)) return "Enter the length you measured in millimetres, like 99.5.";
+  if (n < read.min || n > read.max) {
+    return "A " + RULER_MM + " mm ruler should measure " + read.min + " to " + read.max +
+      " mm. Check that the test page was printed at 100 % and measure again.";
+  }
+  return null;
+}
+
+// A paper or correction that would push the record's custom size, when that
+// is the size in use, off the page.
+export function fitError(r, paperId, scale) {
+  if (r.sizeId !== "custom") return null;
+  return customSizeError(r.customFace, r.customCut, paperId, scale);
+}
+
+export function correctionText(calX, calY) {
+  if (calX === null && calY === null) return "Printer correction: none";
+  const s = printScale(calX, calY);
+  const pct = (k) => (k * 100).toFixed(1) + " %";
+  return "Printer correction: X " + pct(s.x) + ", Y " + pct(s.y);
+}

@@ -1,0 +1,75 @@
+import { PT_PER_IN } from "../units/units.js";
+import { shortNum } from "../units/numbers.js";
+
+// The drawing of one sheet page: every pin's raster at exactly its cut
+// diameter in its slot, the optional vector cut line, the footer line and the
+// one-inch bar, all stretched by the printer correction so that the printout
+// measures true.
+
+// 4(√2 − 1)/3: the control distance of a quarter circle drawn as one Bézier.
+const QUARTER_CIRCLE = 0.5522847498;
+// The vector cut line's width, in points; it runs half that inside the cut radius.
+const CUT_LINE_PT = 0.7;
+
+function pt(v) {
+  return v.toFixed(3);
+}
+
+// Four clockwise quarter arcs from the leftmost point, 0.35 pt inside the cut,
+// around the box of w × h points: a circle, or the ellipse that a printer
+// correction makes of it.
+export function cutCircleLine(x, y, w, h) {
+  const cx = x + w / 2;
+  const cy = y + h / 2;
+  const rx = w / 2 - CUT_LINE_PT / 2;
+  const ry = h / 2 - CUT_LINE_PT / 2;
+  const kx = QUARTER_CIRCLE * rx;
+  const ky = QUARTER_CIRCLE * ry;
+  const segments = [
+    [cx - rx, cy + ky, cx - kx, cy + ry, cx, cy + ry],
+    [cx + kx, cy + ry, cx + rx, cy + ky, cx + rx, cy],
+    [cx + rx, cy - ky, cx + kx, cy - ry, cx, cy - ry],
+    [cx - kx, cy - ry, cx - rx, cy - ky, cx - rx, cy],
+  ];
+  return "0 0 0 RG " + CUT_LINE_PT + " w " + pt(cx - rx) + " " + pt(cy) + " m " +
+    segments.map((s) => s.map(pt).join(" ") + " c").join(" ") + " s";
+}
+
+// The middle dot is Helvetica's periodcentered (octal 264) in its standard
+// encoding, so the stream stays ASCII.
+export function footerText(size) {
+  return "Badgeway  " + size.label + " pin  \\264  print at 100% actual size";
+}
+
+// One page's drawing for layout `lay`: the images of its first `used` slots,
+// each in its own save/restore, with the cut line when `hair` is on, then the
+// footer and the bar in the initial graphics state. The bar keeps its place
+// and stretches with the correction, so it prints one inch.
+export function pageStream(lay, used, size, hair) {
+  const w = lay.cellW * PT_PER_IN;
+  const h = lay.cellH * PT_PER_IN;
+  const lines = ["q"];
+  for (let i = 0; i < used; i++) {
+    const cell = lay.cells[i];
+    const x = cell.x * PT_PER_IN;
+    const y = (lay.paper.h - cell.y - lay.cellH) * PT_PER_IN;
+    lines.push("q " + pt(w) + " 0 0 " + pt(h) + " " + pt(x) + " " + pt(y) + " cm /Im" + i + " Do Q");
+    if (hair) lines.push(cutCircleLine(x, y, w, h));
+  }
+  const barEnd = shortNum(36 + PT_PER_IN * lay.scale.x, 3);
+  lines.push("Q", "BT /F1 8 Tf 36 28 Td (" + footerText(size) + ") Tj ET", "36 22 m " + barEnd + " 22 l S");
+  return lines.join("\n") + "\n";
+}
+
+// The pages of a sheet: one raster per placement, lay.count to a page.
+export function sheetPages(rasters, lay, size, hair) {
+  const pages = [];
+  for (let first = 0; first < rasters.length; first += lay.count) {
+    const slots = rasters.slice(first, first + lay.count);
+    pages.push({
+      stream: pageStream(lay, slots.length, size, hair),
+      images: slots.map((r) => ({ jpeg: r.jpeg, w: r.px, h: r.px })),
+    });
+  }
+  return pages;
+}

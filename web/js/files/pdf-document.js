@@ -1,0 +1,36 @@
+import { PT_PER_IN } from "../units/units.js";
+import { shortNum } from "../units/numbers.js";
+
+// The skeleton every PDF of the page shares, the sheet and the printer test
+// page alike: catalog, page tree and font first; then per page its content
+// stream, its page object and one image object per image it draws.
+
+const HELVETICA = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+
+// The page's MediaBox numbers, in points to two decimals: 0 0 595.28 841.89.
+export function mediaBox(paper) {
+  return "0 0 " + shortNum(paper.w * PT_PER_IN, 2) + " " + shortNum(paper.h * PT_PER_IN, 2);
+}
+
+// pages: [{ stream, images: [{ jpeg, w, h }] }] on one paper. The images are
+// named /Im0, /Im1, … in each page's order.
+export function pdfObjects(pages, paper) {
+  const objects = [null, null, HELVETICA];
+  const kids = [];
+  for (const page of pages) {
+    const streamAt = objects.length;
+    const pageAt = streamAt + 1;
+    objects.push({ stream: page.stream }, null);
+    const refs = page.images.map((image, i) => {
+      objects.push(image);
+      return "/Im" + i + " " + objects.length + " 0 R";
+    });
+    const xobjects = refs.length ? "/XObject << " + refs.join(" ") + " >> " : "";
+    objects[pageAt] = "<< /Type /Page /Parent 2 0 R /MediaBox [" + mediaBox(paper) + "] /Resources << /Font << /F1 3 0 R >> " +
+      xobjects + ">> /Contents " + (streamAt + 1) + " 0 R >>";
+    kids.push(pageAt + 1);
+  }
+  objects[0] = "<< /Type /Catalog /Pages 2 0 R >>";
+  objects[1] = "<< /Type /Pages /Count " + kids.length + " /Kids [" + kids.map((n) => n + " 0 R").join(" ") + "] >>";
+  return objects;
+}

@@ -1,0 +1,93 @@
+import { paperOf } from "../units/papers.js";
+import { sizeOf } from "../units/sizes.js";
+import { pdfDownloadName, pdfStemOf } from "../units/file-names.js";
+import { state, hasArtwork } from "../state/state.js";
+import { setTab, setPdfName } from "../state/actions.js";
+import { layout, expandPlacements, sheetShown } from "../draw/layout.js";
+import { scaleOf } from "../draw/paper.js";
+import { textFontsReady } from "../draw/text.js";
+import { rasterItem } from "../draw/print-raster.js";
+import { showMessage, showError } from "../views/message.js";
+import { sheetPages } from "./page-stream.js";
+import { pdfObjects } from "./pdf-document.js";
+import { assemblePdf } from "./pdf-writer.js";
+import { offerDownload } from "./download.js";
+
+// "Save PDF": the sheet as the preview shows it, every pin a print raster in
+// its slot, as many pages as the placements need.
+
+const PROGRESS_EVERY_MS = 250;
+
+// Two frames, so that a change of the banner is painted and committed before
+// the next step; a hidden tab gets no frames, hence the timer.
+function nextPaint() {
+  return new Promise((resolve) => {
+    requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(resolve, 0)));
+    setTimeout(resolve, 200);
+  });
+}
+
+// One raster per placement, each distinct item rendered once and one at a time.
+// Resolves with null as soon as one cannot be encoded. Progress is shown at
+// most every quarter second, and each time painted before the next encoding:
+// the browser holds back an encoding that starts while a repaint is pending.
+export async function rasterPlacements(placements, size, hair, progress) {
+  const cache = new Map();
+  const rasters = [];
+  let shownAt = -Infinity;
+  for (const item of placements) {
+    if (!cache.has(item.id)) {
+      if (progress && performance.now() - shownAt >= PROGRESS_EVERY_MS) {
+        progress(cache.size + 1);
+        await nextPaint();
+        shownAt = performance.now();
+      }
+      const raster = await rasterItem(item, size, hair);
+      if (!raster) return null;
+      cache.set(item.id, raster);
+    }
+    rasters.push(cache.get(item.id));
+  }
+  return rasters;
+}
+
+export async function savePdf() {
+  if (!hasArtwork(state) && state.sheet.length === 0) {
+    showError("Upload artwork first.");
+    setTab("design");
+    return;
+  }
+  // The same pins as the sheet preview, taken now: later changes miss this file.
+  const size = sizeOf(state);
+  const paper = paperOf(state.paper);
+  const hair = state.hair;
+  const lay = layout(size.cutIn, state.gap, paper, scaleOf(state));
+  const shown = sheetShown(state);
+  const name = pdfDownloadName(state.pdfName, size, paper);
+  const placements = expandPlacements(shown.items, lay.count, shown.fill);
+  if (!(await textFontsReady(shown.items))) {
+    showError("No PDF saved: a font for the text could not be loaded");
+    return;
+  }
+  const pages = Math.max(1, Math.ceil(placements.length / lay.count));
+  const distinct = new Set(placements.map((p) => p.id)).size;
+  // A one-picture, one-page export is over at once; longer ones say how far they are.
+  const long = pages > 1 || distinct > 1;
+  const progress = long ? (n) => showMessage("Making PDF: picture " + n + " of " + distinct) : null;
+  const rasters = await rasterPlacements(placements, size, hair, progress);
+  if (!rasters) {
+    showError("No PDF saved: the browser could not encode a pin's picture");
+    return;
+  }
+  if (long) {
+    showMessage("Making PDF: writing " + pages + (pages === 1 ? " page" : " pages"));
+    await nextPaint();
+  }
+  offerDownload(assemblePdf(pdfObjects(sheetPages(rasters, lay, size, hair), paper)), name);
+}
+
+export function init() {
+  document.getElementById("save").addEventListener("click", () => savePdf());
+  document.getElementById("saveTop").addEventListener("click", () => savePdf());
+  document.getElementById("pdfName").addEventListener("input", (e) => setPdfName(pdfStemOf(e.target.value)));
+}

@@ -1,0 +1,68 @@
+// Start-up: every module's wiring in the order the page needs it, then the
+// test handle. The modules below this one compute; their init() functions
+// connect them to the document.
+import * as units from "./units/units.js";
+import * as numbers from "./units/numbers.js";
+import * as sizes from "./units/sizes.js";
+import * as papers from "./units/papers.js";
+import * as ranges from "./units/ranges.js";
+import * as fonts from "./units/fonts.js";
+import * as fileNames from "./units/file-names.js";
+import * as stateModule from "./state/state.js";
+import * as history from "./state/history.js";
+import * as actions from "./state/actions.js";
+import * as layout from "./draw/layout.js";
+import * as paper from "./draw/paper.js";
+import * as pictures from "./draw/pictures.js";
+import * as artwork from "./draw/artwork.js";
+import * as text from "./draw/text.js";
+import * as printResolution from "./draw/print-resolution.js";
+import * as printRaster from "./draw/print-raster.js";
+import * as message from "./views/message.js";
+import * as screen from "./views/screen.js";
+import * as controlLimits from "./views/control-limits.js";
+import * as nav from "./views/nav.js";
+import * as sizeCards from "./views/size-cards.js";
+import * as editor from "./views/editor.js";
+import * as placement from "./views/placement.js";
+import * as fill from "./views/fill.js";
+import * as samples from "./views/samples.js";
+import * as textControls from "./views/text-controls.js";
+import * as addPictures from "./views/add-pictures.js";
+import * as sheetList from "./views/sheet-list.js";
+import * as sheetPreview from "./views/sheet-preview.js";
+import * as paperControls from "./views/paper-controls.js";
+import * as gestures from "./views/gestures.js";
+import * as download from "./files/download.js";
+import * as pdfWriter from "./files/pdf-writer.js";
+import * as pdfDocument from "./files/pdf-document.js";
+import * as pageStream from "./files/page-stream.js";
+import * as pdfExport from "./files/pdf-export.js";
+import * as testPage from "./files/test-page.js";
+import * as zip from "./files/zip.js";
+import * as job from "./files/job.js";
+
+// The views watch the state in the order they are set up here: the steps'
+// panels are switched first, so a canvas shown by a change measures its box
+// after the change has shown it.
+const fontsLoaded = text.loadFonts();
+for (const m of [message, controlLimits, nav, sizeCards, editor, placement, fill, samples, textControls,
+  sheetList, sheetPreview, paperControls, gestures, pdfExport, testPage, job]) {
+  m.init();
+}
+
+// The views leave text out until its font is ready and are drawn again then.
+fontsLoaded.then(() => actions.announce(["fonts"]));
+window.addEventListener("resize", () => actions.announce(["screen"]));
+
+// The one handle tests and benchmarks reach the page by: the live state
+// record and every module's exports under the module's name.
+window.badgeway = {
+  state: stateModule.state,
+  units, numbers, sizes, papers, ranges, fonts, fileNames,
+  stateModule, history, actions,
+  layout, paper, pictures, artwork, text, printResolution, printRaster,
+  message, screen, controlLimits, nav, sizeCards, editor, placement, fill, samples, textControls,
+  addPictures, sheetList, sheetPreview, paperControls, gestures,
+  download, pdfWriter, pdfDocument, pageStream, pdfExport, testPage, zip, job,
+};

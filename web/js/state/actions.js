@@ -1,0 +1,202 @@
+import { state, START, SHEET_FIELDS, designOf, sameDesign, hasArtwork, sheetEntry } from "./state.js";
+import { snapshot, keepStep, stepBack, stepForward } from "./history.js";
+import { nextDesignName } from "../units/file-names.js";
+import { RANGES } from "../units/ranges.js";
+
+// The named changes of `state`: the only code that writes it. Each action
+// changes some fields and then tells every view that watches one of them, so
+// which view follows which field is said once, where the view is made, and
+// nowhere else.
+
+const watchers = [];
+
+// Calls `redraw(changed)` after every change of one of `keys`, in the order the
+// views were set up (the steps' panels are switched before any canvas measures
+// its box). Besides state fields, a key may be an event: "history" (the undo
+// log moved), "fonts" (the embedded fonts arrived), "screen" (the window
+// changed size) or "pictures" (a picture's copy for a view is ready).
+export function watch(keys, redraw) {
+  watchers.push({ keys: new Set(keys), redraw });
+}
+
+export function announce(keys) {
+  const changed = new Set(keys);
+  for (const w of watchers) {
+    for (const k of changed) {
+      if (w.keys.has(k)) {
+        w.redraw(changed);
+        break;
+      }
+    }
+  }
+}
+
+// Writes the fields of `patch` that differ and announces them. The sheet is
+// never changed in place: a new list, with new records for changed entries,
+// so that undo steps and the print can compare by identity.
+function commit(patch) {
+  const changed = [];
+  for (const k of Object.keys(patch)) {
+    if (state[k] !== patch[k]) {
+      state[k] = patch[k];
+      changed.push(k);
+    }
+  }
+  if (changed.length) announce(changed);
+  return changed.length > 0;
+}
+
+const PLACEMENT_START = { panX: START.panX, panY: START.panY, zoom: START.zoom, rotation: START.rotation };
+
+// Undo steps are taken at the end of each gesture (see gestures.js), and by
+// the actions that end one on their own, such as a picture that has loaded.
+export function recordStep() {
+  if (keepStep(snapshot())) announce(["history"]);
+}
+
+function restoreStep(s) {
+  const patch = designOf(s);
+  for (const k of SHEET_FIELDS) patch[k] = s[k];
+  patch.sheet = s.sheet.map((entry) => ({ ...entry }));
+  commit(patch);
+  announce(["history"]);
+}
+
+export function undo() {
+  // A change that ended without a gesture (a picture that finished loading) is its own step.
+  recordStep();
+  const s = stepBack();
+  if (s) restoreStep(s);
+}
+
+export function redo() {
+  recordStep();
+  const s = stepForward();
+  if (s) restoreStep(s);
+}
+
+export function setTab(tab) {
+  commit({ tab });
+}
+
+// Pan, zoom, rotation, fill and the sheet stay as they are.
+export function chooseSize(sizeId) {
+  commit({ sizeId });
+}
+
+// A size for the user's own press, checked by the caller; entering it means pressing it.
+export function setCustomSize(customFace, customCut) {
+  commit({ customFace, customCut, sizeId: "custom" });
+}
+
+export function setPaper(paper) {
+  commit({ paper });
+}
+
+// The measured ruler lengths in millimetres, null for exact.
+export function setCalibration(calX, calY) {
+  commit({ calX, calY });
+}
+
+// A spacing already held to its range (see layout.js).
+export function setGap(gap) {
+  commit({ gap });
+}
+
+export function setFillRest(fillRest) {
+  commit({ fillRest });
+}
+
+export function setHair(hair) {
+  commit({ hair });
+}
+
+export function setPdfName(pdfName) {
+  commit({ pdfName });
+}
+
+export function setPicking(picking) {
+  commit({ picking });
+}
+
+// Any of panX, panY, zoom and rotation of the current design.
+export function setPlacement(placement) {
+  commit(placement);
+}
+
+export function resetPlacement() {
+  commit(PLACEMENT_START);
+}
+
+export function setFill(fill) {
+  commit({ fill });
+}
+
+// One of the text fields of the current design: a line, the font, the size,
+// the colours or the outline.
+export function setText(key, value) {
+  commit({ [key]: value });
+}
+
+// A new picture starts at the start placement.
+export function usePicture(img) {
+  commit({ img, ...PLACEMENT_START });
+}
+
+// Several pictures at once: each one a design on the sheet with the current
+// fill and texts, and the last one the current design.
+export function addPictures(pictures) {
+  const sheet = [...state.sheet];
+  let nextId = state.nextId;
+  for (const img of pictures) {
+    const design = { ...designOf(state), img, ...PLACEMENT_START };
+    sheet.push(sheetEntry(nextId++, nextDesignName(sheet.map((e) => e.name)), 1, design));
+  }
+  commit({ sheet, nextId, img: pictures[pictures.length - 1], ...PLACEMENT_START });
+}
+
+// Adds the current design to the sheet, or one more copy of it when it is
+// there already. Returns what happened as { name, again }, or null when there
+// is nothing to add.
+export function addCurrentToSheet() {
+  if (!hasArtwork(state)) return null;
+  // A reloaded file or a new sample is a new picture, so a new design.
+  const at = state.sheet.findIndex((d) => sameDesign(d, state));
+  if (at >= 0) {
+    const entry = state.sheet[at];
+    const sheet = [...state.sheet];
+    sheet[at] = { ...entry, qty: Math.min(RANGES.qty.max, entry.qty + 1) };
+    commit({ sheet });
+    return { name: entry.name, again: true };
+  }
+  const name = nextDesignName(state.sheet.map((e) => e.name));
+  commit({ sheet: [...state.sheet, sheetEntry(state.nextId, name, 1, state)], nextId: state.nextId + 1 });
+  return { name, again: false };
+}
+
+// A row's "+" or "−". A position that names no entry changes nothing.
+export function changeQty(index, delta) {
+  const entry = state.sheet[index];
+  const step = Number(delta);
+  if (!entry || !Number.isFinite(step)) return;
+  const qty = Math.max(RANGES.qty.min, Math.min(RANGES.qty.max, entry.qty + step));
+  if (qty === entry.qty) return;
+  const sheet = [...state.sheet];
+  sheet[index] = { ...entry, qty };
+  commit({ sheet });
+}
+
+export function removeEntry(index) {
+  if (!(index >= 0 && index < state.sheet.length)) return;
+  commit({ sheet: state.sheet.filter((_, i) => i !== index) });
+}
+
+// A whole job, read and checked by the job reader: its sheet fields, the PDF
+// name, the current design and the sheet's designs. One undo step.
+export function openWork(job) {
+  let nextId = state.nextId;
+  const sheet = job.designs.map((d) => sheetEntry(nextId++, d.name, d.qty, d));
+  commit({ ...job.fields, ...designOf(job.current), sheet, nextId });
+  recordStep();
+}
+

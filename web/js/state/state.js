@@ -1,0 +1,83 @@
+// Everything the user has chosen, in one record that starts afresh on every
+// load. Only the actions (actions.js) write it; everything else reads it.
+// This module imports nothing, so every other module may read the record.
+
+// The fields that make one design. The editor's current design (on `state`),
+// every sheet entry, an undo step and a job file all carry exactly these, so a
+// new design field is added here and nowhere else. Values are plain (a
+// picture is held by reference), so a shallow copy is a full copy.
+export const DESIGN_FIELDS = [
+  "img", "panX", "panY", "zoom", "rotation", "fill",
+  "textTop", "textBottom", "textCenter", "textFont", "textSize", "textColour",
+  "textOutline", "textOutlineColour", "textOutlineWidth",
+];
+
+// The sheet-wide choices. Undo steps and job files carry these beside the
+// designs, so a new one is added here and nowhere else.
+export const SHEET_FIELDS = ["sizeId", "gap", "fillRest", "hair", "paper", "customFace", "customCut", "calX", "calY"];
+
+// The three text lines of a design; empty texts draw nothing.
+export const TEXT_LINES = ["textTop", "textCenter", "textBottom"];
+
+// A new page's values. Sizes of text in points as printed.
+export const START = Object.freeze({
+  tab: "size",
+  sizeId: "2-25in",
+  img: null,
+  panX: 0,
+  panY: 0,
+  zoom: 1,
+  rotation: 0,
+  fill: "#ffffff",
+  textTop: "",
+  textBottom: "",
+  textCenter: "",
+  textFont: "oswald",
+  textSize: 14,
+  textColour: "#000000",
+  textOutline: false,
+  textOutlineColour: "#ffffff",
+  textOutlineWidth: 1,
+  picking: false,
+  sheet: [],
+  fillRest: false,
+  hair: true,
+  gap: 0.12,
+  pdfName: "",
+  nextId: 1,
+  paper: "letter",
+  customFace: 58,
+  customCut: 70,
+  calX: null,
+  calY: null,
+});
+
+export const state = { ...START, sheet: [] };
+
+export function designOf(o) {
+  const d = {};
+  for (const k of DESIGN_FIELDS) d[k] = o[k];
+  return d;
+}
+
+// Two designs are the same only with the very same picture object and equal
+// values in every other field.
+export function sameDesign(a, b) {
+  return DESIGN_FIELDS.every((k) => a[k] === b[k]);
+}
+
+export function hasText(d) {
+  return TEXT_LINES.some((k) => typeof d[k] === "string" && d[k].trim() !== "");
+}
+
+// A design has something to print once it has a picture or any text; a fill
+// alone is not yet a design.
+export function hasArtwork(d) {
+  return Boolean(d.img) || hasText(d);
+}
+
+// A sheet entry: a design with its name and quantity. `id` tells entries
+// apart for the print, which makes each distinct design's raster once.
+export function sheetEntry(id, name, qty, design) {
+  return { id, name, qty, ...designOf(design) };
+}

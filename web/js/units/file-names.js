@@ -1,0 +1,48 @@
+// Names of the files the page offers, and of the designs on the sheet.
+
+const STEM_LIMIT = 80;
+
+// A name every file system takes: no reserved or control characters, no
+// leading dots or spaces, at most 80 characters; empty when nothing is left.
+export function safeStem(raw) {
+  // eslint-disable-next-line no-control-regex -- control characters are what it removes
+  let stem = String(raw ?? "").replace(/[\\/:*?"<>|\u0000-\u001f]+/g, "-");
+  stem = stem.replace(/\s+/g, " ").trim();
+  // A name of only dots and spaces would otherwise leave " ." behind.
+  stem = stem.replace(/^[.\s]+/, "");
+  if (stem.length > STEM_LIMIT) {
+    // Never keep half of a character that takes two UTF-16 units (an emoji, say).
+    const cut = /[\uD800-\uDBFF]/.test(stem[STEM_LIMIT - 1]) ? STEM_LIMIT - 1 : STEM_LIMIT;
+    stem = stem.slice(0, cut).trim();
+  }
+  return stem;
+}
+
+// Named after the size and the paper: Badgeway-2.25-inch-letter.
+export function defaultPdfStem(size, paper) {
+  return "Badgeway-" + size.label.replace(/\s+/g, "-").toLowerCase() + "-" + paper.id;
+}
+
+// What the user typed in the PDF name field, without the ".pdf" it may end in.
+export function pdfStemOf(typed) {
+  return String(typed ?? "").replace(/\.pdf$/i, "");
+}
+
+export function pdfDownloadName(raw, size, paper) {
+  return (safeStem(pdfStemOf(String(raw ?? "").trim())) || defaultPdfStem(size, paper)) + ".pdf";
+}
+
+// Design names: "Design 1", "Design 2", … The lowest number not in use is
+// taken, so numbers freed by removal come back.
+const DESIGN_NAME = /^Design [1-9][0-9]{0,5}$/;
+
+export function isDesignName(v) {
+  return typeof v === "string" && DESIGN_NAME.test(v);
+}
+
+export function nextDesignName(taken) {
+  const names = new Set(taken);
+  let n = 1;
+  while (names.has("Design " + n)) n++;
+  return "Design " + n;
+}

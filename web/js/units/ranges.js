@@ -1,0 +1,37 @@
+// The one table of ranges. The page's controls take their limits from it at
+// start-up, and job files are checked by it, so a control and a file can
+// never disagree about what a value may be.
+//
+// min/max/step: a number field or slider; start: its value on a new page;
+// maxLength: a text field. `controls` are the ids of the elements that show
+// the value; `name` and `unit` word the message for a value out of range.
+export const RANGES = {
+  gap: { min: 0, max: 1.5, step: 0.01, start: 0.12, controls: ["gap"], name: "pin spacing", unit: "in" },
+  customFace: { min: 15, max: 160, step: 0.1, start: 58, controls: ["customFace"], name: "custom face", unit: "mm" },
+  // What the cut adds to the face across: the wrap that tucks under the crimp.
+  customWrap: { min: 2, max: 30, name: "wrap", unit: "mm" },
+  // The cut field's own limits are the face's plus the wrap's.
+  customCut: { min: 17, max: 190, step: 0.1, start: 70, controls: ["customCut"], name: "custom cut", unit: "mm" },
+  // A 100 mm ruler printed outside these is a wrong setting, not a printer's drift.
+  calibration: { min: 90, max: 110, step: 0.1, controls: ["calX", "calY"], name: "ruler reading", unit: "mm" },
+  rotation: { min: -180, max: 180, step: 1, start: 0, controls: ["rot"], name: "rotation", unit: "°" },
+  // The zoom as a factor of the cover scale; the slider shows it in millimetres
+  // of picture width, so its limits follow the size (see artwork.js).
+  zoom: { min: 0.2, max: 6, start: 1, name: "zoom", unit: "" },
+  text: { maxLength: 100, controls: ["textTop", "textCenter", "textBottom"], name: "text", unit: "characters" },
+  textSize: { min: 4, max: 72, step: 0.5, start: 14, controls: ["textSize"], name: "text size", unit: "pt" },
+  textOutlineWidth: { min: 0.25, max: 6, step: 0.25, start: 1, controls: ["textOutlineWidth"], name: "outline width", unit: "pt" },
+  qty: { min: 1, max: 99, name: "quantity", unit: "" },
+};
+
+export function inRange(key, v) {
+  const r = RANGES[key];
+  return typeof v === "number" && Number.isFinite(v) && v >= r.min && v <= r.max;
+}
+
+// The value's fault in words, or null.
+export function rangeError(key, v) {
+  if (inRange(key, v)) return null;
+  const r = RANGES[key];
+  return "The " + r.name + " must be from " + r.min + " to " + r.max + (r.unit ? " " + r.unit : "") + ".";
+}

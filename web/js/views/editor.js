@@ -1,0 +1,204 @@
+import { sizeOf } from "../units/sizes.js";
+import { state, DESIGN_FIELDS } from "../state/state.js";
+import { watch, setPlacement, setPicking, setFill } from "../state/actions.js";
+import { drawArtwork, circle, snapMm, zoomToMm, mmToZoom, clampZoom, ZOOM_STEP_MM } from "../draw/artwork.js";
+import { onCopyReady, setFirstCopyPx } from "../draw/pictures.js";
+import { screenRatio } from "./screen.js";
+import { addFiles } from "./add-pictures.js";
+
+// The design editor: the round template of the selected size with the current
+// design in it. A drag pans the picture, the wheel zooms about the pointer, a
+// click on an empty template opens the file chooser, and in picking mode a
+// press takes the colour under the pointer.
+
+const KRAFT = "#c4b8a4";
+const INK = "#1a1714";
+const GUIDE = "#2c4a46";
+// The cut circle's share of the editor's side.
+const EDITOR_CUT = 0.8;
+// One wheel step is 80 units of vertical delta.
+const WHEEL_UNIT = 80;
+
+let editor = null;
+
+// The editor's side in CSS pixels: the room inside its frame (the frame's
+// client width less its padding, so a narrow window does not push the canvas
+// out of the frame), at most 720, and within the page's cap on a canvas's
+// shown height (70 % of the window), so the square bitmap is never shown
+// squeezed and the pointer mapping holds. While step 2 is hidden the frame
+// has no width and 640 stands in.
+function editorSide() {
+  const frame = editor.parentElement;
+  const style = getComputedStyle(frame);
+  const pad = parseFloat(style.paddingLeft) + parseFloat(style.paddingRight);
+  const room = frame.clientWidth ? frame.clientWidth - pad : 640;
+  return Math.min(720, room, Math.floor(window.innerHeight * 0.7));
+}
+
+// The cut circle's diameter in the editor's device pixels: what a new picture
+// at zoom 1 spans there, so the size its first decoded copy is made at.
+export function editorCutPx() {
+  return EDITOR_CUT * editorSide() * screenRatio();
+}
+
+export function drawEditor() {
+  const css = editorSide();
+  const ratio = screenRatio();
+  editor.width = css * ratio;
+  editor.height = css * ratio;
+  editor.style.width = css + "px";
+  editor.style.height = css + "px";
+  const ctx = editor.getContext("2d");
+  ctx.setTransform(ratio, 0, 0, ratio, 0, 0);
+  ctx.fillStyle = KRAFT;
+  ctx.fillRect(0, 0, css, css);
+
+  const size = sizeOf(state);
+  const cutPx = EDITOR_CUT * css;
+  const cx = css / 2;
+  const cy = css / 2;
+  const cutR = cutPx / 2;
+  const faceR = cutR * size.faceIn / size.cutIn;
+  const safeR = cutR * size.safeIn / size.cutIn;
+
+  ctx.save();
+  ctx.translate(cx - cutR, cy - cutR);
+  drawArtwork(ctx, state, cutPx, size.cutIn, size);
+  ctx.restore();
+
+  // The ring between face and cut wraps behind the metal: darken only it.
+  ctx.save();
+  ctx.beginPath();
+  ctx.arc(cx, cy, cutR, 0, Math.PI * 2, false);
+  ctx.arc(cx, cy, faceR, Math.PI * 2, 0, true);
+  ctx.fillStyle = "rgba(26,23,20,.28)";
+  ctx.fill("evenodd");
+  ctx.restore();
+
+  ctx.lineWidth = 1.5;
+  ctx.strokeStyle = INK;
+  circle(ctx, cx, cy, cutR);
+  ctx.stroke();
+  ctx.strokeStyle = GUIDE;
+  circle(ctx, cx, cy, faceR);
+  ctx.stroke();
+  ctx.setLineDash([5, 4]);
+  circle(ctx, cx, cy, safeR);
+  ctx.stroke();
+  ctx.setLineDash([]);
+
+  ctx.fillStyle = INK;
+  ctx.font = "600 10px sans-serif";
+  ctx.textAlign = "center";
+  ctx.fillText("CUT", cx, cy - cutR - 14);
+  ctx.fillText("FACE", cx + faceR - 8, cy - 8);
+  ctx.fillText("SAFE", cx, cy + safeR + 14);
+}
+
+function drawIfShown() {
+  if (state.tab === "design") drawEditor();
+}
+
+function editorMetrics() {
+  const rect = editor.getBoundingClientRect();
+  return { rect, css: rect.width, ppi: EDITOR_CUT * rect.width / sizeOf(state).cutIn };
+}
+
+function hex2(n) {
+  return n.toString(16).padStart(2, "0");
+}
+
+// The colour under the pointer. The backing store differs from the box on
+// screen by the pixel ratio and by any scaling from the style, so each axis
+// is mapped on its own. The far edge is held inside too: a pointer exactly on
+// it would otherwise read transparent black.
+function colourAt(e) {
+  const box = editor.getBoundingClientRect();
+  const x = Math.floor((e.clientX - box.left) * (editor.width / box.width));
+  const y = Math.floor((e.clientY - box.top) * (editor.height / box.height));
+  const px = editor.getContext("2d").getImageData(
+    Math.min(Math.max(x, 0), editor.width - 1), Math.min(Math.max(y, 0), editor.height - 1), 1, 1).data;
+  return "#" + hex2(px[0]) + hex2(px[1]) + hex2(px[2]);
+}
+
+// The drag under way, or null: one for the whole page, not one per pointer.
+let drag = null;
+// Set by a press that picked a colour, so the click that follows it opens nothing.
+let pressPicked = false;
+
+function openChooser() {
+  document.getElementById("file").click();
+}
+
+export function init() {
+  editor = document.getElementById("editor");
+  setFirstCopyPx(editorCutPx);
+  onCopyReady("editor", drawIfShown);
+  watch([...DESIGN_FIELDS, "sizeId", "customFace", "customCut", "fonts", "screen"], drawIfShown);
+  // The design panel has only just been displayed: its canvas takes its
+  // on-screen size in the next frame.
+  watch(["tab"], () => {
+    if (state.tab === "design") requestAnimationFrame(drawIfShown);
+  });
+
+  const fileInput = document.getElementById("file");
+  document.getElementById("upload").addEventListener("click", openChooser);
+  fileInput.addEventListener("change", () => {
+    addFiles(fileInput.files);
+    // Emptied so that choosing the same file again is a new change.
+    fileInput.value = "";
+  });
+
+  editor.addEventListener("click", () => {
+    if (pressPicked) {
+      pressPicked = false;
+      return;
+    }
+    if (!state.img) openChooser();
+  });
+  editor.addEventListener("dragover", (e) => e.preventDefault());
+  editor.addEventListener("drop", (e) => {
+    e.preventDefault();
+    if (e.dataTransfer) addFiles(e.dataTransfer.files);
+  });
+
+  editor.addEventListener("pointerdown", (e) => {
+    pressPicked = state.picking;
+    if (state.picking) {
+      const colour = colourAt(e);
+      setPicking(false);
+      setFill(colour);
+      return;
+    }
+    if (!state.img) return;
+    drag = { x: e.clientX, y: e.clientY, panX: state.panX, panY: state.panY, ppi: editorMetrics().ppi };
+    editor.setPointerCapture(e.pointerId);
+  });
+  editor.addEventListener("pointermove", (e) => {
+    if (!drag) return;
+    setPlacement({ panX: drag.panX + (e.clientX - drag.x) / drag.ppi, panY: drag.panY + (e.clientY - drag.y) / drag.ppi });
+  });
+  // A cancelled pointer (a touch taken over by the system) sends no release;
+  // without this the drag would go on with the next hovering mouse.
+  for (const type of ["pointerup", "pointercancel"]) {
+    editor.addEventListener(type, () => {
+      drag = null;
+    });
+  }
+
+  // Zooms about the pointer: the point of the picture under it stays put.
+  editor.addEventListener("wheel", (e) => {
+    if (!state.img) return;
+    e.preventDefault();
+    const m = editorMetrics();
+    const cut = sizeOf(state).cutIn;
+    const dir = e.deltaY > 0 ? -1 : 1;
+    const steps = Math.max(1, Math.round(Math.abs(e.deltaY) / WHEEL_UNIT));
+    const width = snapMm(zoomToMm(state.zoom, cut)) + dir * steps * ZOOM_STEP_MM;
+    const next = clampZoom(mmToZoom(width, cut));
+    const k = next / state.zoom;
+    const mx = (e.clientX - (m.rect.left + m.css / 2)) / m.ppi;
+    const my = (e.clientY - (m.rect.top + m.css / 2)) / m.ppi;
+    setPlacement({ panX: mx * (1 - k) + state.panX * k, panY: my * (1 - k) + state.panY * k, zoom: next });
+  }, { passive: false });
+}

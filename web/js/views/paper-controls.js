@@ -1,0 +1,98 @@
+import { PAPERS, paperOf } from "../units/papers.js";
+import { sizeOf } from "../units/sizes.js";
+import { numberOf } from "../units/numbers.js";
+import { defaultPdfStem } from "../units/file-names.js";
+import { paperError } from "../units/papers.js";
+import { state } from "../state/state.js";
+import { watch, setPaper, setGap, setCalibration } from "../state/actions.js";
+import { clampGap } from "../draw/layout.js";
+import { calibrationError, correctionText, fitError, printScale, scaleOf } from "../draw/paper.js";
+import { showError } from "./message.js";
+import { fieldValue } from "./size-cards.js";
+
+// The sheet step's controls: paper, pin spacing, printer correction, and the
+// texts that name the paper and the PDF.
+
+function byId(id) {
+  return document.getElementById(id);
+}
+
+function syncPaper() {
+  const paper = paperOf(state.paper);
+  byId("paper").value = paper.id;
+  for (const el of document.querySelectorAll(".paper-word")) el.textContent = paper.word;
+  for (const el of document.querySelectorAll(".paper-dims")) el.textContent = paper.dims;
+}
+
+function syncGap() {
+  byId("gap").value = String(state.gap);
+  byId("gapVal").textContent = state.gap.toFixed(2) + " in";
+}
+
+function syncCalibration() {
+  byId("calX").value = state.calX === null ? "" : String(state.calX);
+  byId("calY").value = state.calY === null ? "" : String(state.calY);
+  byId("calShown").textContent = correctionText(state.calX, state.calY);
+  byId("calClear").hidden = state.calX === null && state.calY === null;
+  showCalibrationError(null);
+}
+
+function showCalibrationError(text) {
+  byId("calError").textContent = text || "";
+}
+
+function syncPdfName() {
+  const field = byId("pdfName");
+  field.placeholder = defaultPdfStem(sizeOf(state), paperOf(state.paper));
+  // The field keeps what is typed; only a change from elsewhere (a job) is written.
+  if (field.value.replace(/\.pdf$/i, "") !== state.pdfName) field.value = state.pdfName;
+}
+
+function choosePaper(id) {
+  const err = paperError(id) || fitError(state, id, scaleOf(state));
+  if (err) {
+    syncPaper();
+    showError(err);
+    return;
+  }
+  setPaper(id);
+}
+
+function trySetCalibration(calX, calY) {
+  const err = fitError(state, state.paper, printScale(calX, calY));
+  showCalibrationError(err);
+  if (err) return;
+  setCalibration(calX, calY);
+}
+
+function applyCalibration(axis) {
+  const v = fieldValue(byId(axis));
+  const err = calibrationError(v);
+  showCalibrationError(err);
+  if (err) return;
+  // Past the check, a value that is no number is the empty field: exact.
+  const n = numberOf(v);
+  const reading = Number.isFinite(n) ? n : null;
+  trySetCalibration(axis === "calX" ? reading : state.calX, axis === "calY" ? reading : state.calY);
+}
+
+export function init() {
+  byId("paper").innerHTML = PAPERS.map((p) => `<option value="${p.id}">${p.label}</option>`).join("");
+  syncPaper();
+  syncGap();
+  syncCalibration();
+  syncPdfName();
+  watch(["paper"], syncPaper);
+  watch(["gap"], syncGap);
+  watch(["calX", "calY"], syncCalibration);
+  watch(["pdfName", "paper", "sizeId", "customFace", "customCut"], syncPdfName);
+
+  byId("paper").addEventListener("change", () => choosePaper(byId("paper").value));
+  const gap = byId("gap");
+  gap.addEventListener("input", () => setGap(clampGap(gap.value)));
+  // Every press goes through clampGap again, so steps stay whole hundredths.
+  byId("gapMinus").addEventListener("click", () => setGap(clampGap(state.gap - 0.01)));
+  byId("gapPlus").addEventListener("click", () => setGap(clampGap(state.gap + 0.01)));
+  for (const id of ["calX", "calY"]) byId(id).addEventListener("change", () => applyCalibration(id));
+  byId("calClear").addEventListener("click", () => trySetCalibration(null, null));
+}

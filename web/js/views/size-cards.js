@@ -1,0 +1,90 @@
+import { MM_PER_IN } from "../units/units.js";
+import { SIZES, customSize } from "../units/sizes.js";
+import { paperOf } from "../units/papers.js";
+import { numberOf } from "../units/numbers.js";
+import { state } from "../state/state.js";
+import { watch, chooseSize, setCustomSize } from "../state/actions.js";
+import { layout } from "../draw/layout.js";
+import { customSizeError, scaleOf } from "../draw/paper.js";
+
+// Step 1: the size cards, each with how many of its pins fit on a sheet of
+// the chosen paper at the current spacing and printer correction, and the
+// card of the user's own size.
+
+function countOf(cutIn) {
+  return layout(cutIn, state.gap, paperOf(state.paper), scaleOf(state)).count;
+}
+
+function renderSizes() {
+  const paper = paperOf(state.paper);
+  document.getElementById("sizes").innerHTML = SIZES.map((s) => {
+    const selected = s.id === state.sizeId ? " selected" : "";
+    const popular = s.popular ? " · most used" : "";
+    return `<button type="button" class="size-card${selected}" data-id="${s.id}">` +
+      `<span class="dot"></span>` +
+      `<b class="card-title">${s.label}</b>` +
+      `<span class="card-sub">${s.mm} mm · ${s.nickname}${popular}</span>` +
+      `<span class="card-use">${s.use}</span>` +
+      `<span class="card-cut">Cut ${s.cutIn}" · ${countOf(s.cutIn)}/${paper.word}</span>` +
+      `</button>`;
+  }).join("");
+  renderCustomCard();
+}
+
+// The ninth size card stays in the document so that its fields keep focus
+// while the catalogue cards are rebuilt; only its texts are refreshed.
+function renderCustomCard() {
+  const n = countOf(state.customCut / MM_PER_IN);
+  document.getElementById("customCard").classList.toggle("selected", state.sizeId === "custom");
+  document.getElementById("customTitle").textContent = customSize(state.customFace, state.customCut).label;
+  document.getElementById("customCount").textContent = "Cut " + state.customCut + " mm · " + n + "/" + paperOf(state.paper).word;
+}
+
+function syncCustomFields() {
+  document.getElementById("customFace").value = String(state.customFace);
+  document.getElementById("customCut").value = String(state.customCut);
+  showCustomError(null);
+}
+
+function showCustomError(text) {
+  document.getElementById("customError").textContent = text || "";
+}
+
+// A number field holding text the browser cannot read reports an empty value,
+// which here would mean nothing entered; it is bad input instead.
+export function fieldValue(input) {
+  return input.validity.badInput ? NaN : input.value;
+}
+
+function applyCustomSize() {
+  const face = fieldValue(document.getElementById("customFace"));
+  const cut = fieldValue(document.getElementById("customCut"));
+  const err = customSizeError(face, cut, state.paper, scaleOf(state));
+  showCustomError(err);
+  if (err) return;
+  setCustomSize(numberOf(face), numberOf(cut));
+}
+
+export function init() {
+  renderSizes();
+  syncCustomFields();
+  watch(["sizeId", "gap", "paper", "calX", "calY", "customFace", "customCut"], renderSizes);
+  watch(["sizeId", "customFace", "customCut"], syncCustomFields);
+  document.getElementById("sizes").addEventListener("click", (e) => {
+    const card = e.target.closest(".size-card");
+    if (card) chooseSize(card.dataset.id);
+  });
+  // The custom card is no button: a click on it outside its fields chooses it.
+  document.getElementById("customCard").addEventListener("click", () => chooseSize("custom"));
+  for (const id of ["customFace", "customCut"]) {
+    const field = document.getElementById(id);
+    field.addEventListener("change", applyCustomSize);
+    // Enter chooses the size even unchanged.
+    field.addEventListener("keydown", (e) => {
+      if (e.key === "Enter") applyCustomSize();
+    });
+  }
+  // A press in the fields is for typing: it must not reach the card's click,
+  // whose repaint would put back the size in force over what is being typed.
+  document.getElementById("customFields").addEventListener("click", (e) => e.stopPropagation());
+}
