@@ -8,7 +8,7 @@ const TALL = { width: 1280, height: 1100 };
 async function openDesign(page) {
   await page.setViewportSize(TALL);
   await page.click('nav#nav [data-tab="design"]');
-  await expect.poll(() => page.evaluate(() => editor.style.width)).toBe('720px');
+  await expect.poll(() => page.evaluate(() => document.getElementById("editor").style.width)).toBe('720px');
 }
 
 // A picture of four coloured quadrants (red, green / blue, yellow), as a file
@@ -42,12 +42,12 @@ async function dropFile(page, file) {
 
 // Waits until a picture other than the one held before has become current.
 async function waitForNewPicture(page, before) {
-  await page.waitForFunction((old) => state.img && state.img !== window[old], before);
+  await page.waitForFunction((old) => badgeway.state.img && badgeway.state.img !== window[old], before);
 }
 
 // Remembers the current picture under a name, for waitForNewPicture.
 async function markPicture(page, name) {
-  await page.evaluate((n) => { window[n] = state.img; }, name);
+  await page.evaluate((n) => { window[n] = badgeway.state.img; }, name);
   return name;
 }
 
@@ -58,7 +58,7 @@ async function loadByDrop(page, file) {
 }
 
 function placement(page) {
-  return page.evaluate(() => ({ panX: state.panX, panY: state.panY, zoom: state.zoom, rotation: state.rotation, fill: state.fill }));
+  return page.evaluate(() => ({ panX: badgeway.state.panX, panY: badgeway.state.panY, zoom: badgeway.state.zoom, rotation: badgeway.state.rotation, fill: badgeway.state.fill }));
 }
 
 module.exports = { TALL, openDesign, quadrantFile, dropFile, markPicture, waitForNewPicture, loadByDrop, placement };

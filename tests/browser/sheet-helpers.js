@@ -29,9 +29,9 @@ async function pictureFile(page, colour, { w = 200, h = 200, part = 0.4, ring = 
 
 // Loads a picture through the design step's file input and waits until it is the current one.
 async function loadPicture(page, file) {
-  const before = await page.evaluate(() => { window.__prevImg = state.img; return true; });
+  const before = await page.evaluate(() => { window.__prevImg = badgeway.state.img; return true; });
   await page.setInputFiles('#file', file);
-  await page.waitForFunction(() => state.img && state.img !== window.__prevImg);
+  await page.waitForFunction(() => badgeway.state.img && badgeway.state.img !== window.__prevImg);
   return before;
 }
 
@@ -80,11 +80,13 @@ async function slots(page) {
       return [data[i], data[i + 1], data[i + 2]];
     };
     const hex = (p) => '#' + p.map((v) => v.toString(16).padStart(2, '0')).join('');
+    const { state, sizes, papers, paper, layout } = window.badgeway;
+    const sheetPaper = papers.paperOf(state.paper);
     const W = parseFloat(cv.style.width);
-    const s = W / LETTER.w;
-    const size = sizeOf();
+    const s = W / sheetPaper.w;
+    const size = sizes.sizeOf(state);
     const d = size.cutIn * s;
-    return layout(size.cutIn, state.gap).cells.map((cell) => {
+    return layout.layout(size.cutIn, state.gap, sheetPaper, paper.scaleOf(state)).cells.map((cell) => {
       const cx = cell.x * s + d / 2;
       const cy = cell.y * s + d / 2;
       const r = d / 2 - 0.5;

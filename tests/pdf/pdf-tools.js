@@ -143,11 +143,11 @@ async function uploadPicture(page, colour, side = 600) {
     const g = canvas.getContext('2d');
     g.fillStyle = c;
     g.fillRect(0, 0, s, s);
-    window.previousPicture = state.img;
+    window.previousPicture = badgeway.state.img;
     return canvas.toDataURL('image/png').split(',')[1];
   }, [colour, side]);
   await page.setInputFiles('#file', { name: 'picture.png', mimeType: 'image/png', buffer: Buffer.from(png, 'base64') });
-  await page.waitForFunction(() => state.img && state.img !== window.previousPicture);
+  await page.waitForFunction(() => badgeway.state.img && badgeway.state.img !== window.previousPicture);
 }
 
 module.exports = { ...module.exports, showStep, chooseSize, uploadPicture };
