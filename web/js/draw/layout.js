@@ -1,7 +1,7 @@
 import { SHEET } from "../units/papers.js";
 import { numberOf } from "../units/numbers.js";
 import { RANGES } from "../units/ranges.js";
-import { START, hasArtwork, designOf } from "../state/state.js";
+import { START, hasArtwork, sheetEntry } from "../state/state.js";
 
 // Where pins land on a page. The sheet preview, the PDF and the size cards'
 // counts all take their slots from layout and expandPlacements, so screen and
@@ -64,9 +64,9 @@ export function expandPlacements(items, slots, fill) {
   return list;
 }
 
-// The current design as an item to print while the sheet is empty, made afresh each time.
+// The current design as an entry to print while the sheet is empty, made afresh each time.
 export function currentItem(s) {
-  return { ...designOf(s), qty: 1, id: "current" };
+  return sheetEntry("current", "Current design", 1, s);
 }
 
 // What the sheet preview and the print show of a record: its entries, or

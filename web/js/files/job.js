@@ -92,7 +92,8 @@ function isRecord(v) {
 // A design as job.json holds it: its fields, with the picture as a number in
 // the job's list of pictures.
 function designFromJob(from, owner, pictureCount, needsArtwork) {
-  if (!isRecord(from)) throw jobProblem(`${owner}is missing.`);
+  // owner names what the design's fields belong to ("design 2's "); here it is the design itself.
+  if (!isRecord(from)) throw jobProblem(`${owner.replace(/'s $/, "")} is missing.`);
   const d = {};
   for (const k of DESIGN_FIELDS) {
     if (k !== "img") d[k] = jobValue(from, k, owner);

@@ -1,0 +1,308 @@
+// Job files: a job written by jobBlob reads back by readJob to the same job,
+// and every bad file is refused with the reason the user is shown. Pictures
+// are decoded by a stand-in for the browser's decoder, which takes PNG and
+// JPEG bytes and rejects anything else.
+import { describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { checkJob, readJob, jobBlob, jobPictureFile, refusal } from "../../web/js/files/job.js";
+import { zipBlob, readZip } from "../../web/js/files/zip.js";
+import { START, SHEET_FIELDS, DESIGN_FIELDS, designOf, sheetEntry } from "../../web/js/state/state.js";
+
+const NOT_A_JOB = "it is not a Badgeway job file.";
+
+// PNG-shaped bytes: the signature, a header with the size, and data.
+function png(width, height, fill) {
+  const head = Buffer.alloc(33);
+  Buffer.from("89504e470d0a1a0a0000000d49484452", "hex").copy(head);
+  head.writeUInt32BE(width, 16);
+  head.writeUInt32BE(height, 20);
+  head.set([8, 2, 0, 0, 0], 24);
+  const data = Buffer.concat([Buffer.from("000004004944415478", "hex"), Buffer.alloc(1024, fill)]);
+  return Buffer.concat([head, data]);
+}
+
+const JPEG = Buffer.concat([Buffer.from("ffd8ffe0", "hex"), Buffer.alloc(700, 0x5a), Buffer.from("ffd9", "hex")]);
+
+let decoded = 0;
+// The stand-in decoder: a picture record as the page makes one, or a rejection.
+async function decode(blob, name) {
+  const b = Buffer.from(await blob.arrayBuffer());
+  const record = (width, height) => ({ id: ++decoded, name, blob, width, height, copies: [] });
+  if (b.subarray(0, 8).equals(Buffer.from("89504e470d0a1a0a", "hex"))) return record(b.readUInt32BE(16), b.readUInt32BE(20));
+  if (b[0] === 0xff && b[1] === 0xd8) return record(300, 200);
+  throw new Error("not a picture");
+}
+
+function picture(name, bytes, type) {
+  return { id: ++decoded, name, blob: new Blob([bytes], { type }), width: 1, height: 1, copies: [] };
+}
+
+// A sheet of two designs and a current design of its own, the JPEG used twice;
+// a size, spacing and options off their start values, and a PDF name.
+function fairJob() {
+  const sample = picture("sample.png", png(600, 600, 0x11), "image/png");
+  const photo = picture("photo.jpg", JPEG, "image/jpeg");
+  const design = (change) => ({ ...designOf(START), ...change });
+  return {
+    ...START,
+    sizeId: "1-5in", gap: 0.13, fillRest: true, hair: false, paper: "a4", calX: 100.5, calY: null, pdfName: "Fair pins",
+    ...design({ img: photo, zoom: 0.9, panX: -0.1 }),
+    sheet: [
+      sheetEntry(1, "Design 1", 1, design({ img: sample, zoom: 1.1, rotation: -35, fill: "#c4a35a" })),
+      sheetEntry(2, "Design 2", 3, design({ img: photo, textTop: "FAIR 2026", textFont: "arvo", textOutline: true })),
+      sheetEntry(3, "Design 4", 2, design({ textCenter: "TEXT ONLY", fill: "#1c2740" })),
+    ],
+  };
+}
+
+// A design or a job with its pictures as what they hold, comparable by value.
+async function described(d) {
+  const pic = async (img) => img && { name: img.name, type: img.blob.type, bytes: Buffer.from(await img.blob.arrayBuffer()) };
+  return { ...d, img: await pic(d.img) };
+}
+
+async function manifestOf(blob) {
+  const zip = await readZip(blob);
+  return JSON.parse(new TextDecoder().decode(await zip.read("job.json")));
+}
+
+describe("the job round trip", () => {
+  test("jobBlob writes job.json and the pictures' own files; readJob gives the same job back", async () => {
+    const record = fairJob();
+    const blob = await jobBlob(record);
+    assert.equal(blob.type, "application/zip");
+    const zip = await readZip(blob);
+    // Pictures are numbered in sheet order, the current design's last; one used twice is stored once.
+    assert.deepEqual(zip.names, ["job.json", "pictures/1-sample.png", "pictures/2-photo.jpg"]);
+    assert.deepEqual(await zip.read("pictures/2-photo.jpg"), new Uint8Array(JPEG));
+    const manifest = await manifestOf(blob);
+    assert.deepEqual(
+      { format: manifest.format, ...Object.fromEntries([...SHEET_FIELDS, "pdfName"].map((k) => [k, manifest[k]])) },
+      { format: 1, sizeId: "1-5in", gap: 0.13, fillRest: true, hair: false, paper: "a4", customFace: 58, customCut: 70, calX: 100.5, calY: null, pdfName: "Fair pins" });
+    assert.deepEqual(manifest.designs.map((d) => [d.name, d.qty, d.picture, d.textTop]),
+      [["Design 1", 1, 0, ""], ["Design 2", 3, 1, "FAIR 2026"], ["Design 4", 2, null, ""]]);
+    assert.equal(manifest.current.picture, 1);
+    assert.deepEqual(manifest.pictures, [
+      { file: "pictures/1-sample.png", name: "sample.png", type: "image/png" },
+      { file: "pictures/2-photo.jpg", name: "photo.jpg", type: "image/jpeg" },
+    ]);
+    assert.deepEqual(Object.keys(manifest.current).sort(), [...DESIGN_FIELDS.filter((k) => k !== "img"), "picture"].sort());
+
+    const job = await readJob(blob, decode);
+    assert.deepEqual(job.fields, Object.fromEntries([...SHEET_FIELDS, "pdfName"].map((k) => [k, record[k]])));
+    assert.deepEqual(await described(job.current), await described(designOf(record)));
+    assert.deepEqual(await Promise.all(job.designs.map((d, i) => described({ id: record.sheet[i].id, ...d }))),
+      await Promise.all(record.sheet.map(described)));
+    // The decoder saw each picture once, with its own name and type.
+    assert.equal(job.designs[1].img, job.current.img);
+    assert.deepEqual([job.designs[0].img.width, job.designs[0].img.height, job.current.img.width], [600, 600, 300]);
+
+    // Saved again, the job read back makes the very same file.
+    const again = { ...START, ...job.fields, ...job.current, sheet: job.designs.map((d, i) => ({ id: i + 1, ...d })) };
+    assert.ok(Buffer.from(await (await jobBlob(again)).arrayBuffer()).equals(Buffer.from(await blob.arrayBuffer())));
+  });
+
+  test("a new page's job: no pictures, a blank current design, an empty sheet", async () => {
+    const blob = await jobBlob({ ...START, sheet: [] });
+    assert.deepEqual((await readZip(blob)).names, ["job.json"]);
+    const job = await readJob(blob, decode);
+    assert.deepEqual(job, {
+      fields: Object.fromEntries([...SHEET_FIELDS, "pdfName"].map((k) => [k, START[k]])),
+      current: designOf(START),
+      designs: [],
+    });
+  });
+
+  test("pictures' names in the archive: numbered, safe for any file system, with an extension", () => {
+    const cases = [
+      [1, "sample.png", "image/png", "pictures/1-sample.png"],
+      [2, "my/pic?.png", "image/png", "pictures/2-my-pic-.png"],
+      [3, "scan", "image/webp", "pictures/3-scan.webp"],
+      [4, "Photo.JPEG", "image/jpeg", "pictures/4-Photo.JPEG"],
+      [5, "..", "image/gif", "pictures/5-picture.gif"],
+      [6, "", "", "pictures/6-picture"],
+      [7, "x".repeat(100), "image/png", `pictures/7-${"x".repeat(80)}.png`],
+    ];
+    for (const [n, name, type, file] of cases) {
+      assert.equal(jobPictureFile(n, { name, blob: new Blob([], { type }) }), file, name);
+    }
+  });
+});
+
+describe("the job checks", () => {
+  // job.json of a sheet of one design with a picture.
+  const GOOD = {
+    format: 1, sizeId: "2-25in", gap: 0.12, fillRest: false, hair: true, paper: "letter",
+    customFace: 58, customCut: 70, calX: null, calY: null, pdfName: "",
+    current: { ...designOf(START), img: undefined, picture: null },
+    designs: [{ name: "Design 1", qty: 1, ...designOf(START), img: undefined, picture: 0 }],
+    pictures: [{ file: "pictures/1-sample.png", name: "sample.png", type: "image/png" }],
+  };
+  const spoilt = (change) => {
+    const m = JSON.parse(JSON.stringify(GOOD));
+    change(m);
+    return m;
+  };
+  const reasonOf = (json) => {
+    try {
+      checkJob(json);
+      return "accepted";
+    } catch (e) {
+      return e.jobReason ?? `not a job problem: ${e.message}`;
+    }
+  };
+
+  test("good manifests: left-out fields take their start values, unknown ones are passed over", () => {
+    assert.deepEqual(checkJob({ format: 1 }), {
+      fields: Object.fromEntries([...SHEET_FIELDS, "pdfName"].map((k) => [k, START[k]])),
+      current: designOf(START),
+      designs: [],
+      pictures: [],
+    });
+    const job = checkJob(spoilt((m) => {
+      m.laterField = { a: 1 };
+      m.designs[0].laterToo = true;
+      // Values as the controls hold them: whole degrees, the stem of the PDF name.
+      m.designs[0].rotation = 12.6;
+      m.pdfName = "Fair pins.PDF";
+      m.current.textTop = "TEXT ONLY";
+      // The limits themselves.
+      Object.assign(m, { gap: 1.5, calX: 90, calY: 110, customFace: 15, customCut: 17 });
+      Object.assign(m.designs[0], { zoom: 6, qty: 99 });
+      Object.assign(m.current, { zoom: 0.2, rotation: -180 });
+    }));
+    assert.equal(job.designs[0].rotation, 13);
+    assert.equal(job.designs[0].img, 0);
+    assert.equal(job.current.img, null);
+    assert.equal(job.current.textTop, "TEXT ONLY");
+    assert.equal(job.fields.pdfName, "Fair pins");
+    assert.deepEqual([job.fields.gap, job.fields.calX, job.fields.calY, job.designs[0].zoom, job.designs[0].qty, job.current.zoom],
+      [1.5, 90, 110, 6, 99, 0.2]);
+    assert.ok(!("laterField" in job.fields) && !("laterToo" in job.designs[0]));
+    // A sheet entry of text alone is a design.
+    assert.equal(reasonOf(spoilt((m) => { m.designs[0].picture = null; m.designs[0].textBottom = "GO"; })), "accepted");
+  });
+
+  test("bad manifests, each refused with the first thing wrong", () => {
+    const cases = [
+      ["no record", [], NOT_A_JOB],
+      ["null", null, NOT_A_JOB],
+      ["no format", spoilt((m) => { delete m.format; }), NOT_A_JOB],
+      ["an unknown format", spoilt((m) => { m.format = 2; }), "it was made in job format 2, which this version of Badgeway cannot read."],
+      ["a format as text", spoilt((m) => { m.format = "1"; }), 'it was made in job format "1", which this version of Badgeway cannot read.'],
+      ["pictures that are no list", spoilt((m) => { m.pictures = {}; }), "its list of pictures is damaged."],
+      ["a picture without its file", spoilt((m) => { m.pictures[0] = { name: "a.png" }; }), "its list of pictures is damaged."],
+      ["designs that are no list", spoilt((m) => { m.designs = "Design 1"; }), "its list of designs is damaged."],
+      ["a design that is no record", spoilt((m) => { m.designs.push(null); }), "design 2 is missing."],
+      ["a current design that is no record", spoilt((m) => { m.current = 5; }), "the current design is missing."],
+      ["a spacing of 2 in", spoilt((m) => { m.gap = 2; }), "the pin spacing 2 is out of range."],
+      ["an unknown size", spoilt((m) => { m.sizeId = "9in"; }), 'the pin size "9in" is out of range.'],
+      ["a paper not in the list", spoilt((m) => { m.paper = "b5"; }), 'the paper "b5" is out of range.'],
+      ["a ruler read as 120 mm", spoilt((m) => { m.calX = 120; }), "the printer correction 120 is out of range."],
+      ["a ruler reading as text", spoilt((m) => { m.calY = "99"; }), 'the printer correction "99" is out of range.'],
+      ["a setting that is no switch", spoilt((m) => { m.fillRest = "yes"; }), 'the leftover-slot setting "yes" is out of range.'],
+      ["a PDF name that is no text", spoilt((m) => { m.pdfName = 5; }), "the PDF file name 5 is out of range."],
+      ["a custom cut smaller than its face", spoilt((m) => { m.customFace = 58; m.customCut = 50; }),
+        "its custom size is out of range: The cut must be 2 to 30 mm larger than the face: 60 to 88 mm."],
+      ["a custom size too large for its paper", spoilt((m) => { Object.assign(m, { customFace: 160, customCut: 190, paper: "a4" }); }),
+        "its custom size is out of range: A 190 mm cut does not fit on A4 paper: at most 184.6 mm."],
+      ["a custom size too large with its correction", spoilt((m) => { Object.assign(m, { customFace: 160, customCut: 190, calX: 99 }); }),
+        "its custom size is out of range: A 190 mm cut does not fit on letter paper with this printer correction: at most 188.5 mm."],
+      ["a rotation past 180°", spoilt((m) => { m.current.rotation = 200; }), "the current design's rotation 200 is out of range."],
+      ["a pan as text", spoilt((m) => { m.current.panX = "0"; }), 'the current design\'s pan "0" is out of range.'],
+      ["a zoom beyond the slider", spoilt((m) => { m.designs[0].zoom = 9; }), "Design 1's zoom 9 is out of range."],
+      ["a quantity of 100", spoilt((m) => { m.designs[0].qty = 100; }), "Design 1's quantity 100 is out of range."],
+      ["a quantity in parts", spoilt((m) => { m.designs[0].qty = 2.5; }), "Design 1's quantity 2.5 is out of range."],
+      ["no quantity", spoilt((m) => { delete m.designs[0].qty; }), "Design 1's quantity is missing."],
+      ["no name", spoilt((m) => { delete m.designs[0].name; }), "design 1's name is missing."],
+      ["a name of its own", spoilt((m) => { m.designs[0].name = "Logo"; }), 'Logo\'s name "Logo" is out of range.'],
+      ["two designs of one name", spoilt((m) => { m.designs.push({ ...m.designs[0] }); }), "it has two designs named Design 1."],
+      ["a colour that is no colour", spoilt((m) => { m.designs[0].fill = "red"; }), "Design 1's background colour \"red\" is out of range."],
+      ["a picture number not in the list", spoilt((m) => { m.designs[0].picture = 3; }), "Design 1's picture 3 is not one of the job's pictures."],
+      ["a picture number as text", spoilt((m) => { m.designs[0].picture = "0"; }), "Design 1's picture \"0\" is not one of the job's pictures."],
+      ["an entry with neither picture nor text", spoilt((m) => { m.designs[0].picture = null; }), "Design 1's picture is missing."],
+      ["a font not in the page", spoilt((m) => { m.designs[0].textFont = "comic"; }), "Design 1's text is out of range: Unknown font: comic"],
+      ["a text too long", spoilt((m) => { m.current.textTop = "x".repeat(101); }),
+        "the current design's text is out of range: A text must be at most 100 characters."],
+      ["a text size past the slider", spoilt((m) => { m.designs[0].textSize = 80; }),
+        "Design 1's text is out of range: The text size must be from 4 to 72 pt."],
+    ];
+    for (const [what, json, reason] of cases) assert.equal(reasonOf(json), reason, what);
+  });
+});
+
+describe("opening a job file", () => {
+  // The files that the browser test refuses one by one through the page,
+  // here through readJob with the stand-in decoder.
+  test("bad files are refused with a message naming the problem", async () => {
+    const sample = png(600, 600, 0x22);
+    const pictureFile = "pictures/1-sample.png";
+    const manifest = await manifestOf(await jobBlob({
+      ...START, sheet: [sheetEntry(1, "Design 1", 1, { ...designOf(START), img: picture("sample.png", sample, "image/png") })],
+    }));
+    const zipOf = (files) => zipBlob(files.map(([name, bytes]) => ({ name, bytes: typeof bytes === "string" ? new TextEncoder().encode(bytes) : bytes })));
+    const withJson = (change) => {
+      const m = JSON.parse(JSON.stringify(manifest));
+      change(m);
+      return zipOf([["job.json", JSON.stringify(m)], [pictureFile, sample]]);
+    };
+    const job = Buffer.from(await withJson(() => {}).arrayBuffer());
+    // The stated unpacked size of the archive's last file, raised past 2 GB.
+    const inflated = () => {
+      const b = Buffer.from(job);
+      b.writeUInt32LE(0x90000000, b.lastIndexOf(Buffer.from([0x50, 0x4b, 0x01, 0x02])) + 24);
+      return new Blob([b]);
+    };
+    // A byte of the picture changed: its check sum no longer matches.
+    const damaged = () => {
+      const b = Buffer.from(job);
+      b[b.indexOf("IDAT") + 10] ^= 0xff;
+      return new Blob([b]);
+    };
+    // The picture's entry marked encrypted, in both its headers.
+    const encrypted = () => {
+      const b = Buffer.from(job);
+      b[b.lastIndexOf(Buffer.from([0x50, 0x4b, 0x03, 0x04])) + 6] |= 1;
+      b[b.lastIndexOf(Buffer.from([0x50, 0x4b, 0x01, 0x02])) + 8] |= 1;
+      return new Blob([b]);
+    };
+
+    const cases = [
+      ["not a ZIP at all", new Blob(["just some text\n"]), NOT_A_JOB],
+      ["a ZIP without job.json", zipOf([["readme.txt", "hello"]]), NOT_A_JOB],
+      ["job.json that is not JSON", zipOf([["job.json", '{ "format": 1,']]), NOT_A_JOB],
+      ["job.json that is not UTF-8", zipOf([["job.json", new Uint8Array([0x7b, 0xff, 0x7d])]]), NOT_A_JOB],
+      ["cut short", new Blob([job.subarray(0, Math.floor(job.length / 2))]), "the file is cut short (it may not have finished downloading or copying)."],
+      ["a changed byte", damaged(), "the file is damaged."],
+      ["a picture packed encrypted", encrypted(), "it is packed in a way Badgeway cannot read."],
+      ["a missing picture", zipOf([["job.json", JSON.stringify(manifest)]]), `the picture ${pictureFile} that it names is missing.`],
+      ["a picture that is no picture", zipOf([["job.json", JSON.stringify(manifest)], [pictureFile, "not a picture"]]),
+        `its picture ${pictureFile} cannot be read as a picture.`],
+      ["an unknown format", withJson((m) => { m.format = 2; }), "it was made in job format 2, which this version of Badgeway cannot read."],
+      ["a zoom beyond the slider", withJson((m) => { m.designs[0].zoom = 9; }), "Design 1's zoom 9 is out of range."],
+      ["a quantity of 100", withJson((m) => { m.designs[0].qty = 100; }), "Design 1's quantity 100 is out of range."],
+      ["a spacing of 2 in", withJson((m) => { m.gap = 2; }), "the pin spacing 2 is out of range."],
+      ["an unknown size", withJson((m) => { m.sizeId = "9in"; }), 'the pin size "9in" is out of range.'],
+      ["a rotation past 180°", withJson((m) => { m.current.rotation = 200; }), "the current design's rotation 200 is out of range."],
+      ["a colour that is no colour", withJson((m) => { m.designs[0].fill = "red"; }), "Design 1's background colour \"red\" is out of range."],
+      ["a picture number not in the list", withJson((m) => { m.designs[0].picture = 3; }), "Design 1's picture 3 is not one of the job's pictures."],
+      ["a paper not in the list", withJson((m) => { m.paper = "b5"; }), 'the paper "b5" is out of range.'],
+      ["a ruler read as 120 mm", withJson((m) => { m.calX = 120; }), "the printer correction 120 is out of range."],
+      ["a custom cut smaller than its face", withJson((m) => { m.customFace = 58; m.customCut = 50; }),
+        "its custom size is out of range: The cut must be 2 to 30 mm larger than the face: 60 to 88 mm."],
+      ["a font not in the page", withJson((m) => { m.designs[0].textFont = "comic"; }), "Design 1's text is out of range: Unknown font: comic"],
+      ["an entry with neither picture nor text", withJson((m) => { m.designs[0].picture = null; }), "Design 1's picture is missing."],
+      ["more than 2 GB unpacked", inflated(), "it would take more than 2 GB to open."],
+    ];
+    for (const [what, file, reason] of cases) {
+      const got = await readJob(file, decode).then(() => "opened", (e) => refusal("bad.badgeway", e));
+      assert.equal(got, "Could not open bad.badgeway: " + reason, what);
+    }
+
+    // Unknown fields are passed over; the job opens.
+    const newer = await readJob(withJson((m) => { m.laterField = { a: 1 }; m.designs[0].laterToo = true; }), decode);
+    assert.deepEqual(newer.designs.map((d) => [d.name, d.img.name, d.img.width]), [["Design 1", "sample.png", 600]]);
+    // Anything that is no job problem reads as damage.
+    assert.equal(refusal("x.badgeway", new Error("boom")), "Could not open x.badgeway: the file is damaged.");
+  });
+});

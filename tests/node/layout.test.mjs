@@ -1,0 +1,210 @@
+// Where pins land on a page: the grid for every paper, size, spacing and
+// printer correction, the spacing rule, and the list of placements to print.
+import { describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { layout, clampGap, expandPlacements, usableArea } from "../../web/js/draw/layout.js";
+import { SIZES } from "../../web/js/units/sizes.js";
+import { paperOf } from "../../web/js/units/papers.js";
+import { printScale } from "../../web/js/draw/paper.js";
+
+const LETTER = paperOf("letter");
+const EXACT = { x: 1, y: 1 };
+// The eight catalogue cuts and the custom 70 mm cut, in that order.
+const CUTS = [...SIZES.map((s) => s.cutIn), 70 / 25.4];
+
+// Columns × rows on letter without correction, by spacing in hundredths of an
+// inch: [from, to, cols, rows], both ends included.
+const LETTER_BY_SPACING = {
+  "1in": [[0, 15, 5, 6], [16, 22, 4, 6], [23, 62, 4, 5], [63, 66, 4, 4], [67, 129, 3, 4], [130, 150, 3, 3]],
+  "1-25in": [[0, 15, 4, 5], [16, 16, 4, 4], [17, 79, 3, 4], [80, 112, 3, 3], [113, 150, 2, 3]],
+  "1-5in": [[0, 0, 4, 5], [1, 62, 3, 4], [63, 93, 3, 3], [94, 150, 2, 3]],
+  "1-75in": [[0, 29, 3, 4], [30, 56, 3, 3], [57, 150, 2, 3]],
+  "2-25in": [[0, 75, 2, 3], [76, 150, 2, 2]],
+  "3in": [[0, 50, 2, 2], [51, 150, 1, 2]],
+  "3-5in": [[0, 138, 1, 2], [139, 150, 1, 1]],
+  "6in": [[0, 150, 1, 1]],
+};
+
+// Columns × rows for the nine cuts, worked out in exact decimal arithmetic.
+// Usable areas: letter 7.5 × 9.38 in, A4 7.2677 × 10.0729 in, legal 7.5 × 12.38 in;
+// with a correction every pin and gap stretches by 100 / reading along its axis.
+const GRIDS = [
+  { paper: "letter", cal: [null, null], gap: 0.12, grids: ["5x6", "4x5", "3x4", "3x4", "2x3", "2x2", "1x2", "1x1", "2x3"] },
+  { paper: "a4", cal: [null, null], gap: 0.12, grids: ["4x6", "3x5", "3x5", "3x4", "2x3", "2x2", "1x2", "1x1", "2x3"] },
+  { paper: "legal", cal: [null, null], gap: 0.12, grids: ["5x8", "4x6", "3x6", "3x5", "2x4", "2x3", "1x3", "1x1", "2x4"] },
+  { paper: "letter", cal: [98, 102], gap: 0.12, grids: ["4x6", "3x5", "3x4", "3x4", "2x3", "2x2", "1x2", "1x1", "2x3"] },
+  { paper: "a4", cal: [95, 105], gap: 0.12, grids: ["4x7", "3x5", "3x5", "3x4", "2x3", "1x2", "1x2", "1x1", "2x3"] },
+  { paper: "legal", cal: [92, 108], gap: 0.12, grids: ["4x9", "3x7", "3x6", "3x6", "2x4", "1x3", "1x3", "1x2", "2x4"] },
+  { paper: "a4", cal: [null, null], gap: 0, grids: ["5x7", "4x5", "3x5", "3x4", "2x3", "2x2", "1x2", "1x1", "2x3"] },
+  { paper: "a4", cal: [null, null], gap: 0.5, grids: ["4x5", "3x4", "3x4", "2x4", "2x3", "1x2", "1x2", "1x1", "2x3"] },
+  { paper: "a4", cal: [null, null], gap: 1, grids: ["3x4", "3x4", "2x3", "2x3", "2x3", "1x2", "1x2", "1x1", "2x2"] },
+  { paper: "a4", cal: [null, null], gap: 1.5, grids: ["3x4", "2x3", "2x3", "2x3", "2x2", "1x2", "1x2", "1x1", "2x2"] },
+  { paper: "legal", cal: [null, null], gap: 0, grids: ["5x9", "4x7", "4x6", "3x5", "2x4", "2x3", "1x3", "1x1", "2x4"] },
+  { paper: "legal", cal: [null, null], gap: 0.5, grids: ["4x6", "3x5", "3x5", "3x4", "2x4", "2x3", "1x2", "1x1", "2x3"] },
+  { paper: "legal", cal: [null, null], gap: 1, grids: ["3x5", "3x4", "2x4", "2x4", "2x3", "1x2", "1x2", "1x1", "2x3"] },
+  { paper: "legal", cal: [null, null], gap: 1.5, grids: ["3x4", "2x4", "2x4", "2x3", "2x3", "1x2", "1x2", "1x1", "2x3"] },
+];
+
+// The first cell at the start spacing of 0.12 in, without correction:
+// [paper, size, cols, rows, x, y], worked out in exact arithmetic.
+const ORIGINS = [
+  ["letter", "1in", 5, 6, 0.5725, 0.765],
+  ["letter", "1-25in", 4, 5, 0.57, 0.575],
+  ["letter", "1-5in", 3, 4, 1.3175, 1.26],
+  ["letter", "1-75in", 3, 4, 0.9425, 0.76],
+  ["letter", "2-25in", 2, 3, 1.565, 1.1325],
+  ["letter", "3in", 2, 2, 0.69, 1.63],
+  ["letter", "3-5in", 1, 2, 2.25, 1.13],
+  ["letter", "6in", 1, 1, 1.0, 1.94],
+  ["a4", "1in", 4, 6, 15289 / 12700, 28231 / 25400],
+  ["a4", "2-25in", 2, 3, 36801 / 25400, 75131 / 50800],
+  ["a4", "6in", 1, 1, 449 / 508, 14519 / 6350],
+  ["legal", "1in", 5, 8, 0.5725, 0.77],
+  ["legal", "2-25in", 2, 4, 1.565, 1.26],
+  ["legal", "3-5in", 1, 3, 2.25, 0.57],
+];
+
+const near = (a, b) => Math.abs(a - b) < 1e-9;
+
+// What is wrong with a grid's cells, if anything: each at its pitch from the
+// first, row by row, the grid centred in the usable area (the same margin on
+// both sides across; down, the same above the footer band), never in the
+// margins.
+function misplaced(lay, gap) {
+  const area = usableArea(lay.paper);
+  const pitchX = (lay.cellW / lay.scale.x + gap) * lay.scale.x;
+  const pitchY = (lay.cellH / lay.scale.y + gap) * lay.scale.y;
+  const first = lay.cells[0];
+  const last = lay.cells[lay.cells.length - 1];
+  const faults = [];
+  if (lay.cells.length !== lay.count || lay.count !== lay.cols * lay.rows) faults.push("count");
+  if (lay.cells.some((c, k) => !near(c.x, first.x + (k % lay.cols) * pitchX) ||
+    !near(c.y, first.y + Math.floor(k / lay.cols) * pitchY))) faults.push("misplaced");
+  if (!near(first.x - 0.5, 0.5 + area.w - (last.x + lay.cellW)) ||
+    !near(first.y - 0.5, 0.5 + area.h - (last.y + lay.cellH))) faults.push("off centre");
+  if (first.x < 0.5 - 1e-9 || first.y < 0.5 - 1e-9) faults.push("in the margin");
+  return faults;
+}
+
+describe("the sheet grid", () => {
+  test("letter: every size at all 151 spacings has the columns and rows of the table, in place", () => {
+    const got = {};
+    const expected = {};
+    for (const s of SIZES) {
+      got[s.id] = [];
+      for (let i = 0; i <= 150; i++) {
+        const lay = layout(s.cutIn, i / 100, LETTER, EXACT);
+        const faults = misplaced(lay, clampGap(i / 100));
+        got[s.id].push(`${i}: ${lay.cols} × ${lay.rows} = ${lay.count}${faults.length ? " " + faults.join(", ") : ""}`);
+      }
+    }
+    for (const [id, spans] of Object.entries(LETTER_BY_SPACING)) {
+      expected[id] = [];
+      for (const [from, to, cols, rows] of spans) {
+        for (let i = from; i <= to; i++) expected[id].push(`${i}: ${cols} × ${rows} = ${cols * rows}`);
+      }
+    }
+    assert.deepEqual(got, expected);
+  });
+
+  test("every paper and size, at several spacings and printer corrections, from one table", () => {
+    for (const { paper, cal, gap, grids } of GRIDS) {
+      const scale = printScale(cal[0], cal[1]);
+      const got = CUTS.map((cut) => {
+        const lay = layout(cut, gap, paperOf(paper), scale);
+        const faults = misplaced(lay, gap);
+        return `${lay.cols}x${lay.rows}${faults.length ? " " + faults.join(", ") : ""}`;
+      });
+      assert.deepEqual(got, grids, `${paper} at ${gap} in, rulers ${cal.join("/")}`);
+    }
+  });
+
+  test("a correction stretches every cell and pitch along its own axis; the margins stay", () => {
+    const lay = layout(2.625, 0.12, LETTER, printScale(98, 102));
+    assert.equal(lay.cellW, 2.625 * (100 / 98));
+    assert.equal(lay.cellH, 2.625 * (100 / 102));
+    assert.deepEqual(lay.scale, { x: 100 / 98, y: 100 / 102 });
+    assert.equal(lay.paper, LETTER);
+    assert.ok(near(lay.cells[1].x - lay.cells[0].x, 2.745 * (100 / 98)));
+    assert.ok(near(lay.cells[2].y - lay.cells[0].y, 2.745 * (100 / 102)));
+    // Two columns of 2.678571… in and one gap of 0.122449… in, centred in 7.5 in.
+    assert.ok(near(lay.cells[0].x, 0.5 + (7.5 - 2 * 2.625 * (100 / 98) - 0.12 * (100 / 98)) / 2));
+  });
+
+  test("origins at the start spacing on every paper", () => {
+    for (const [paper, id, cols, rows, x, y] of ORIGINS) {
+      const cut = SIZES.find((s) => s.id === id).cutIn;
+      const lay = layout(cut, 0.12, paperOf(paper), EXACT);
+      assert.deepEqual([lay.cols, lay.rows], [cols, rows], `${paper} ${id}`);
+      assert.ok(near(lay.cells[0].x, x) && near(lay.cells[0].y, y), `${paper} ${id}: ${lay.cells[0].x}, ${lay.cells[0].y}`);
+    }
+  });
+
+  test("the edges: no rounding of the origin, exact fits, spacing as text or out of range", () => {
+    // Nothing rounds the origin.
+    assert.equal(layout(1.375, 0.12, LETTER, EXACT).cells[0].x, 0.5724999999999998);
+    // 7.5 / 1.875 is exactly 4: the grid spans the usable width.
+    assert.deepEqual(layout(1.875, 0, LETTER, EXACT).cells.slice(0, 4).map((c) => c.x), [0.5, 2.375, 4.25, 6.125]);
+    // 1.38 is held a hair above its decimal and still gives two rows.
+    assert.equal(layout(4, 1.38, LETTER, EXACT).count, 2);
+    // Spacing passed as the slider's text, and spacings out of range or no number.
+    assert.equal(layout(2.625, "0.76", LETTER, EXACT).count, 4);
+    assert.equal(layout(1.375, 9, LETTER, EXACT).count, 9);
+    assert.equal(layout(1.375, "wide", LETTER, EXACT).count, 30);
+  });
+});
+
+describe("clampGap", () => {
+  test("keeps whole hundredths from 0 to 1.5 and takes text; anything else is the start spacing", () => {
+    const cases = [
+      // Numbers, halves rounding up, and the limits.
+      [0.125, 0.13], [0.115, 0.12], [0.005, 0.01], [0.004, 0], [2, 1.5], [-0.3, 0], [1.5, 1.5], [0, 0],
+      // Text as the slider gives it.
+      ["0.37", 0.37], [" 0.2 ", 0.2], ["1.5", 1.5], ["-1", 0],
+      // Junk.
+      ["abc", 0.12], ["", 0.12], ["1.2cm", 0.12], [NaN, 0.12], [Infinity, 0.12], [-Infinity, 0.12],
+      [null, 0.12], [undefined, 0.12], [true, 0.12], [{}, 0.12], [[0.3], 0.12],
+    ];
+    for (const [g, want] of cases) assert.equal(clampGap(g), want, JSON.stringify(g));
+  });
+
+  test("every spacing is a fixed point, and 16 of them are held one unit in the last place above the decimal", () => {
+    const drift = [];
+    const heldAbove = [];
+    for (let i = 0; i <= 150; i++) {
+      const g = clampGap(i / 100);
+      if (clampGap(g) !== g || clampGap(g.toFixed(2)) !== g) drift.push(i);
+      if (g !== i / 100) heldAbove.push(i);
+    }
+    assert.deepEqual(drift, []);
+    assert.deepEqual(heldAbove, [35, 41, 47, 57, 69, 70, 82, 83, 94, 95, 113, 114, 115, 138, 139, 140]);
+  });
+});
+
+describe("expandPlacements", () => {
+  test("repeats each item by its quantity and fills the last page with the last one", () => {
+    // [quantities of A, B, …], slots, fill, expected names.
+    const cases = [
+      [[2, 3], 6, true, "AABBBB"],
+      [[4, 3], 6, true, "AAAABBBBBBBB"],
+      [[4, 3], 6, false, "AAAABBB"],
+      [[1], 6, true, "AAAAAA"],
+      [[1], 6, false, "A"],
+      [[6], 6, true, "AAAAAA"],
+      [[6, 6], 6, true, "AAAAAABBBBBB"],
+      [[1, 1, 1], 1, true, "ABC"],
+      [[], 6, true, ""],
+      [[], 6, false, ""],
+    ];
+    for (const [qtys, slots, fill, names] of cases) {
+      const items = qtys.map((qty, i) => ({ name: "ABC"[i], qty }));
+      const before = JSON.stringify(items);
+      const list = expandPlacements(items, slots, fill);
+      const what = `${qtys} on ${slots} slots, filling ${fill}`;
+      assert.equal(list.map((it) => it.name).join(""), names, what);
+      // Copies are the items themselves, and the input is left alone.
+      assert.ok(list.every((it) => items.includes(it)), what);
+      assert.ok(list !== items && JSON.stringify(items) === before, what);
+    }
+  });
+});
