@@ -24,18 +24,25 @@ async function enter(page, selector, text) {
   await page.press(selector, 'Tab');
 }
 
+// The readings in force and the correction they make.
+const correction = (page) => page.evaluate(() => {
+  const { state, paper } = window.badgeway;
+  return { calX: state.calX, calY: state.calY, scale: paper.scaleOf(state) };
+});
+
 const cardCounts = (page) => page.evaluate(() =>
   [...document.querySelectorAll('#sizes .card-cut, #customCount')].map((el) => el.textContent.match(/· (\d+)\/(\S+)$/).slice(1)));
 
 test.describe('pins per sheet', () => {
   test('every paper and size, with and without a printer correction, from one table', async ({ ready }) => {
     const got = await ready.evaluate((cases) => cases.map(({ paper, cal }) => {
-      const scale = printScale(cal[0], cal[1]);
-      const cuts = [...SIZES.map((s) => s.cutIn), 70 / 25.4];
+      const { sizes, papers, layout } = window.badgeway;
+      const scale = window.badgeway.paper.printScale(cal[0], cal[1]);
+      const cuts = [...sizes.SIZES.map((s) => s.cutIn), 70 / 25.4];
       return cuts.map((cut) => {
-        const lay = layout(cut, 0.12, paperOf(paper), scale);
+        const lay = layout.layout(cut, 0.12, papers.paperOf(paper), scale);
         const last = lay.cells[lay.cells.length - 1];
-        const area = usableArea(paperOf(paper));
+        const area = layout.usableArea(papers.paperOf(paper));
         // Inside the margins and above the footer band, centred across.
         const inside = lay.cells[0].x >= 0.5 - 1e-9 && lay.cells[0].y >= 0.5 - 1e-9 &&
           last.x + lay.cellW <= 0.5 + area.w + 1e-9 && last.y + lay.cellH <= 0.5 + area.h + 1e-9;
@@ -77,7 +84,7 @@ test.describe('texts that name the paper', () => {
     await expect(ready.locator('#paper')).toHaveValue('letter');
     for (const [id, word, dims, label, stem, tall] of TEXTS) {
       await ready.selectOption('#paper', id);
-      expect(await ready.evaluate(() => state.paper)).toBe(id);
+      expect(await ready.evaluate(() => badgeway.state.paper)).toBe(id);
       await expect(ready.locator('#panel-preview h1')).toHaveText(`Compose the ${word} sheet`);
       await expect(ready.locator('#save')).toHaveText(`Save ${word} PDF`);
       await expect(ready.locator('#toPreview')).toHaveText(`Preview ${word} sheet`);
@@ -107,7 +114,7 @@ test.describe('the custom size', () => {
     await expect(ready.locator('#customTitle')).toHaveText('Custom 45 mm');
     await expect(ready.locator('#customCount')).toHaveText('Cut 55 mm · 12/letter');
     await expect(ready.locator('#designTitle')).toHaveText('Place artwork in the Custom 45 mm template');
-    const size = await ready.evaluate(() => ({ ...sizeOf() }));
+    const size = await ready.evaluate(() => ({ ...badgeway.sizes.sizeOf(badgeway.state) }));
     expect(size).toMatchObject({ id: 'custom', label: 'Custom 45 mm', faceIn: 45 / 25.4, cutIn: 55 / 25.4 });
     expect(size.safeIn).toBeCloseTo(45 / 25.4 - 0.25, 12);
     // The zoom slider spans 0.2 to 6 times the cut, on the 0.5 mm grid.
@@ -126,7 +133,7 @@ test.describe('the custom size', () => {
     await ready.click('.size-card[data-id="3in"]');
     await expect(ready.locator('.size-card.selected')).toHaveAttribute('data-id', '3in');
     await ready.press('#customCut', 'Enter');
-    expect(await ready.evaluate(() => [state.sizeId, state.customFace, state.customCut])).toEqual(['custom', 45, 55]);
+    expect(await ready.evaluate(() => [badgeway.state.sizeId, badgeway.state.customFace, badgeway.state.customCut])).toEqual(['custom', 45, 55]);
   });
 
   // [face, cut, message]; the paper is letter unless named.
@@ -142,10 +149,14 @@ test.describe('the custom size', () => {
 
   test('bad input shows why beside the fields and leaves the size in force', async ({ ready }) => {
     await ready.click('.size-card[data-id="1in"]');
-    const inForce = () => ready.evaluate(() => [state.sizeId, state.customFace, state.customCut, sizeOf().label]);
+    const inForce = () => ready.evaluate(() => {
+      const { state, sizes } = window.badgeway;
+      return [state.sizeId, state.customFace, state.customCut, sizes.sizeOf(state).label];
+    });
     const before = await inForce();
     for (const [face, cut, message, paper] of BAD) {
-      if (paper) await ready.evaluate((p) => setPaper(p), paper);
+      // The paper chooser is on the preview step; the 1 inch size fits any paper.
+      if (paper) await ready.evaluate((p) => badgeway.actions.setPaper(p), paper);
       await enter(ready, '#customFace', face);
       await enter(ready, '#customCut', cut);
       await expect(ready.locator('#customError'), `${face} / ${cut}`).toHaveText(message);
@@ -170,14 +181,14 @@ test.describe('the custom size', () => {
   test('a paper or correction on which the custom pin no longer fits is refused', async ({ ready }) => {
     await enter(ready, '#customFace', '160');
     await enter(ready, '#customCut', '190');
-    expect(await ready.evaluate(() => [state.sizeId, state.paper])).toEqual(['custom', 'letter']);
+    expect(await ready.evaluate(() => [badgeway.state.sizeId, badgeway.state.paper])).toEqual(['custom', 'letter']);
     await ready.click('#nav [data-tab="preview"]');
     await ready.selectOption('#paper', 'a4');
     await expect(ready.locator('#banner')).toHaveText('A 190 mm cut does not fit on A4 paper: at most 184.6 mm.');
     await expect(ready.locator('#paper')).toHaveValue('letter');
     await enter(ready, '#calX', '99');
     await expect(ready.locator('#calError')).toHaveText('A 190 mm cut does not fit on letter paper with this printer correction: at most 188.5 mm.');
-    expect(await ready.evaluate(() => [state.paper, state.calX])).toEqual(['letter', null]);
+    expect(await ready.evaluate(() => [badgeway.state.paper, badgeway.state.calX])).toEqual(['letter', null]);
   });
 });
 
@@ -189,15 +200,15 @@ test.describe('the printer correction', () => {
     await enter(ready, '#calX', '99.2');
     await enter(ready, '#calY', '100.5');
     await expect(ready.locator('#calShown')).toHaveText('Printer correction: X 100.8 %, Y 99.5 %');
-    expect(await ready.evaluate(() => [state.calX, state.calY, printScale().x, printScale().y])).toEqual([99.2, 100.5, 100 / 99.2, 100 / 100.5]);
+    expect(await correction(ready)).toEqual({ calX: 99.2, calY: 100.5, scale: { x: 100 / 99.2, y: 100 / 100.5 } });
     // An emptied field is exact on its axis.
     await enter(ready, '#calY', '');
     await expect(ready.locator('#calShown')).toHaveText('Printer correction: X 100.8 %, Y 100.0 %');
-    expect(await ready.evaluate(() => [state.calX, state.calY])).toEqual([99.2, null]);
+    expect(await correction(ready)).toEqual({ calX: 99.2, calY: null, scale: { x: 100 / 99.2, y: 1 } });
     await ready.click('#calClear');
     await expect(ready.locator('#calShown')).toHaveText('Printer correction: none');
     await expect(ready.locator('#calX')).toHaveValue('');
-    expect(await ready.evaluate(() => [state.calX, state.calY, printScale()])).toEqual([null, null, { x: 1, y: 1 }]);
+    expect(await correction(ready)).toEqual({ calX: null, calY: null, scale: { x: 1, y: 1 } });
   });
 
   test('bad readings show why beside the fields and change nothing', async ({ ready }) => {
@@ -207,26 +218,31 @@ test.describe('the printer correction', () => {
     for (const [field, text, message] of [['#calX', '89.9', range], ['#calY', '110.1', range], ['#calX', '-100', range]]) {
       await enter(ready, field, text);
       await expect(ready.locator('#calError'), text).toHaveText(message);
-      expect(await ready.evaluate(() => [state.calX, state.calY])).toEqual([101, null]);
+      expect(await correction(ready)).toMatchObject({ calX: 101, calY: null });
     }
     await ready.fill('#calY', '');
     await ready.locator('#calY').pressSequentially('9-9');
     await ready.press('#calY', 'Tab');
     await expect(ready.locator('#calError')).toHaveText('Enter the length you measured in millimetres, like 99.5.');
-    expect(await ready.evaluate(() => [state.calX, state.calY])).toEqual([101, null]);
+    expect(await correction(ready)).toMatchObject({ calX: 101, calY: null });
     await enter(ready, '#calY', '90');
     await expect(ready.locator('#calError')).toHaveText('');
-    expect(await ready.evaluate(() => [state.calX, state.calY])).toEqual([101, 90]);
+    expect(await correction(ready)).toMatchObject({ calX: 101, calY: 90 });
     // The same rule serves any reader of stored values.
-    expect(await ready.evaluate(() => [calibrationError(null), calibrationError(110), calibrationError('abc') !== null])).toEqual([null, null, true]);
+    expect(await ready.evaluate(() => {
+      const { calibrationError } = window.badgeway.paper;
+      return [calibrationError(null), calibrationError(110), calibrationError('abc') !== null];
+    })).toEqual([null, null, true]);
   });
 
-  test('restoring state and the render calls bring every control back', async ({ ready }) => {
+  test('settings given back all at once, as an opened job does, show in every control', async ({ ready }) => {
     await ready.click('#nav [data-tab="preview"]');
     await enter(ready, '#calX', '95');
+    // All of them at once, as an opened job brings them.
     await ready.evaluate(() => {
-      Object.assign(state, { paper: 'legal', customFace: 32, customCut: 40, sizeId: 'custom', calX: null, calY: 104 });
-      syncSliders(); renderSizes(); drawLetter();
+      const { state, actions } = window.badgeway;
+      const fields = { paper: 'legal', customFace: 32, customCut: 40, sizeId: 'custom', calX: null, calY: 104 };
+      actions.openWork({ fields, current: state, designs: [] });
     });
     await expect(ready.locator('#paper')).toHaveValue('legal');
     await expect(ready.locator('#customFace')).toHaveValue('32');

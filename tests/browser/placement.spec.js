@@ -76,7 +76,7 @@ test('the wheel zooms in 0.5 mm steps by the size of its delta, keeping the poin
     const before = await placement(page);
     // A purely sideways scroll has a vertical delta of 0.
     await page.mouse.wheel(deltaY === 0 ? 40 : 0, deltaY);
-    await expect.poll(() => page.evaluate(() => state.zoom), String(deltaY)).toBe(mm / 66.675);
+    await expect.poll(() => page.evaluate(() => badgeway.state.zoom), String(deltaY)).toBe(mm / 66.675);
     const after = await placement(page);
     // The picture point under the pointer, in the picture's own scale, stays put.
     const ppi = 576 / 2.625;
@@ -88,20 +88,20 @@ test('the wheel zooms in 0.5 mm steps by the size of its delta, keeping the poin
 
   // At the centre the pan is just scaled by the change of factor.
   await page.click('#reset');
-  await page.evaluate(() => { state.panX = 0.5; });
+  await page.evaluate(() => badgeway.actions.setPlacement({ panX: 0.5 }));
   await page.mouse.move(box.x + 360, box.y + 360);
   await page.mouse.wheel(0, -100);
-  await expect.poll(() => page.evaluate(() => state.zoom)).toBe(67 / 66.675);
+  await expect.poll(() => page.evaluate(() => badgeway.state.zoom)).toBe(67 / 66.675);
   expect((await placement(page)).panX).toBeCloseTo(0.5 * 67 / 66.675, 12);
 });
 
 test('from the slider minimum one wheel step out reaches the factor 0.2 and a further one changes nothing', async ({ ready: page }) => {
   const box = await withPicture(page);
   await page.locator('#zoom').fill('13.5');
-  expect(await page.evaluate(() => state.zoom)).toBe(13.5 / 66.675);
+  expect(await page.evaluate(() => badgeway.state.zoom)).toBe(13.5 / 66.675);
   await page.mouse.move(box.x + 420, box.y + 300);
   await page.mouse.wheel(0, 100);
-  await expect.poll(() => page.evaluate(() => state.zoom)).toBe(0.2);
+  await expect.poll(() => page.evaluate(() => badgeway.state.zoom)).toBe(0.2);
   await expect(page.locator('#zoomVal')).toHaveText('13.3 mm');
   await expect(page.locator('#zoom')).toHaveValue('13.5');
   const held = await placement(page);
@@ -113,18 +113,18 @@ test('from the slider minimum one wheel step out reaches the factor 0.2 and a fu
   // The buttons bring it back onto the grid within the slider's range.
   await page.click('#zoomIn');
   await expect(page.locator('#zoomVal')).toHaveText('14.0 mm');
-  await page.evaluate(() => { state.zoom = 0.2; });
+  await page.evaluate(() => badgeway.actions.setPlacement({ zoom: 0.2 }));
   await page.click('#zoomOut');
   await expect(page.locator('#zoomVal')).toHaveText('13.5 mm');
-  expect(await page.evaluate(() => state.zoom)).toBe(13.5 / 66.675);
+  expect(await page.evaluate(() => badgeway.state.zoom)).toBe(13.5 / 66.675);
 });
 
 test('"+" and "−" step 0.5 mm on the grid, the slider sets the width, and none of them moves the pan', async ({ ready: page }) => {
   await withPicture(page);
-  await page.evaluate(() => { state.panX = 0.3; });
+  await page.evaluate(() => badgeway.actions.setPlacement({ panX: 0.3 }));
   for (const [button, label] of [['#zoomIn', '67.0 mm'], ['#zoomOut', '66.0 mm']]) {
     await page.click('#reset');
-    await page.evaluate(() => { state.panX = 0.3; });
+    await page.evaluate(() => badgeway.actions.setPlacement({ panX: 0.3 }));
     await page.click(button);
     await expect(page.locator('#zoomVal')).toHaveText(label);
     await expect(page.locator('#zoom')).toHaveValue(label.split(' ')[0].replace('.0', ''));
@@ -132,7 +132,7 @@ test('"+" and "−" step 0.5 mm on the grid, the slider sets the width, and none
   }
   await page.locator('#zoom').fill('120');
   await expect(page.locator('#zoomVal')).toHaveText('120.0 mm');
-  expect(await page.evaluate(() => state.zoom)).toBe(120 / 66.675);
+  expect(await page.evaluate(() => badgeway.state.zoom)).toBe(120 / 66.675);
   // At the top of the range "+" stays there.
   await page.locator('#zoom').fill('400');
   await page.click('#zoomIn');
@@ -143,18 +143,22 @@ test('rotation shows whole degrees; "Reset view" puts the placement back and kee
   await withPicture(page);
   await page.locator('#rot').fill('-45');
   await expect(page.locator('#rotVal')).toHaveText('-45°');
-  expect(await page.evaluate(() => state.rotation)).toBe(-45);
+  expect(await page.evaluate(() => badgeway.state.rotation)).toBe(-45);
   // Turned 45° anticlockwise: straight up from the centre is now the top-right
   // quadrant (green) and straight left the top-left one (red).
   const [up, left] = await page.evaluate(() => [[360, 300], [300, 360]].map(([x, y]) =>
-    Array.from(editor.getContext('2d').getImageData(x, y, 1, 1).data.slice(0, 3))));
+    Array.from(document.getElementById('editor').getContext('2d').getImageData(x, y, 1, 1).data.slice(0, 3))));
   expect([up, left]).toEqual([[0, 255, 0], [255, 0, 0]]);
 
-  await page.evaluate(() => Object.assign(state, { panX: 1, panY: -1, zoom: 3, fill: '#c4a35a' }));
-  await page.evaluate(() => { window.__held = state.img; });
+  await page.evaluate(() => {
+    const { state, actions } = window.badgeway;
+    actions.setPlacement({ panX: 1, panY: -1, zoom: 3 });
+    actions.setFill('#c4a35a');
+    window.__held = state.img;
+  });
   await page.click('#reset');
   expect(await placement(page)).toEqual({ panX: 0, panY: 0, zoom: 1, rotation: 0, fill: '#c4a35a' });
-  expect(await page.evaluate(() => state.img === window.__held)).toBe(true);
+  expect(await page.evaluate(() => badgeway.state.img === window.__held)).toBe(true);
   await expect(page.locator('#rotVal')).toHaveText('0°');
   await expect(page.locator('#zoomVal')).toHaveText('66.7 mm');
 });

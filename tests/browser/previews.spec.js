@@ -146,10 +146,13 @@ test('the cut edge setting changes only the outlines of occupied slots', async (
     const cv = document.getElementById('letter');
     const now = cv.getContext('2d').getImageData(0, 0, cv.width, cv.height).data;
     const q = cv.width / parseFloat(cv.style.width);
-    const s = parseFloat(cv.style.width) / LETTER.w;
-    const size = sizeOf();
+    const { state, sizes, papers, paper, layout } = window.badgeway;
+    const sheetPaper = papers.paperOf(state.paper);
+    const s = parseFloat(cv.style.width) / sheetPaper.w;
+    const size = sizes.sizeOf(state);
     const d = size.cutIn * s;
-    const centres = layout(size.cutIn, state.gap).cells.map((c) => [c.x * s + d / 2, c.y * s + d / 2]);
+    const lay = layout.layout(size.cutIn, state.gap, sheetPaper, paper.scaleOf(state));
+    const centres = lay.cells.map((c) => [c.x * s + d / 2, c.y * s + d / 2]);
     const out = new Set();
     let far = 0;
     for (let i = 0; i < now.length; i += 4) {
@@ -172,7 +175,7 @@ test('the cut edge setting changes only the outlines of occupied slots', async (
   expect(filled.edge).toBeLessThan(40); // black cut edge, on at start
   await snapshot();
   await page.uncheck('#hair');
-  expect(await page.evaluate(() => state.hair)).toBe(false);
+  expect(await page.evaluate(() => badgeway.state.hair)).toBe(false);
   const off = await slots(page);
   expect(off[0].edge).toBeGreaterThan(120); // the faint outline
   expect(off[0].dashed).toBe(false);
@@ -185,9 +188,12 @@ test('a fill change repaints the current design but not the entries', async ({ p
   await open(page, app);
   await picture(page, RED);
 
-  // Empty sheet: every disc takes the new fill, even drawn while step 3 is hidden.
+  // Empty sheet: every disc takes the new fill, chosen while step 3 is hidden
+  // (and so drawn only once it is shown).
+  const draws = () => page.evaluate(() => (window.__letterText || []).length);
+  const before = await draws();
   await page.click(`#swatches [data-fill="${NEW}"]`);
-  expect(await page.evaluate(() => document.getElementById('letter').style.width)).toBe('480px');
+  expect(await draws()).toBe(before);
   await tab(page, 'preview');
   (await slots(page)).forEach((slot) => expect(near(slot.ground, NEW), JSON.stringify(slot)).toBe(true));
 

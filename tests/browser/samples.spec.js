@@ -34,6 +34,7 @@ test.describe('makeSample', () => {
   for (const [palette, colours] of PALETTES) {
     test(`the ${palette} sunburst has its disc, edge and wedge colours where they belong`, async ({ ready }) => {
       const seen = await ready.evaluate(([palette, points]) => {
+        const { makeSample } = window.badgeway.samples;
         const pic = makeSample(palette);
         const c = document.createElement('canvas');
         c.width = c.height = 1200;
@@ -55,7 +56,7 @@ test.describe('makeSample', () => {
       const url = (p) => {
         const c = document.createElement('canvas');
         c.width = c.height = 1200;
-        c.getContext('2d').drawImage(makeSample(p), 0, 0);
+        c.getContext('2d').drawImage(badgeway.samples.makeSample(p), 0, 0);
         return c.toDataURL();
       };
       return url('anything') === url('pine') && url('pine') !== url('gold');
@@ -77,27 +78,26 @@ test.describe('the sample buttons', () => {
     test(`"${id}" shows its sample in the same click, resets the placement and keeps the rest`, async ({ page }) => {
       await page.locator('#swatches [data-fill="#8f2d24"]').click();
       await page.click('#eyedrop');
-      await page.evaluate(() => {
-        state.panX = 0.4;
-        state.panY = -0.2;
-        state.rotation = 30;
-        applyZoomMm(100);
-      });
+      await page.evaluate(() => badgeway.actions.setPlacement({ panX: 0.4, panY: -0.2, rotation: 30, zoom: 1.5 }));
       // Read back inside the click's own task: the sample must already be drawn.
       const drawn = await page.evaluate((id) => {
         document.getElementById(id).click();
+        const editor = document.getElementById('editor');
         const d = editor.getContext('2d').getImageData(editor.width / 2, editor.height / 2, 1, 1).data;
         return '#' + [d[0], d[1], d[2]].map((v) => v.toString(16).padStart(2, '0')).join('');
       }, id);
       expect(drawn).toBe(colours.disc);
-      expect(await page.evaluate(() => ({
-        placement: [state.panX, state.panY, state.zoom, state.rotation],
-        labels: [document.getElementById('zoomVal').textContent, document.getElementById('rotVal').textContent],
-        fill: state.fill,
-        picking: state.picking,
-        sizeId: state.sizeId,
-        sheet: state.sheet.length,
-      }))).toEqual({
+      expect(await page.evaluate(() => {
+        const { state } = window.badgeway;
+        return {
+          placement: [state.panX, state.panY, state.zoom, state.rotation],
+          labels: [document.getElementById('zoomVal').textContent, document.getElementById('rotVal').textContent],
+          fill: state.fill,
+          picking: state.picking,
+          sizeId: state.sizeId,
+          sheet: state.sheet.length,
+        };
+      })).toEqual({
         placement: [0, 0, 1, 0], labels: ['66.7 mm', '0°'],
         fill: '#8f2d24', picking: true, sizeId: '2-25in', sheet: 0,
       });
@@ -109,6 +109,7 @@ test.describe('the sample buttons', () => {
     // Just inside the cut circle, where white fill would read about (191, 190, 189)
     // under the ring shade; the sample's lightest colour reads well below that.
     const light = await page.evaluate(() => {
+      const editor = document.getElementById('editor');
       const ctx = editor.getContext('2d');
       const c = editor.width / 2;
       const r = 0.4 * editor.width * 0.97;
@@ -128,9 +129,10 @@ test.describe('the sample buttons', () => {
     await page.click('#addSheet');
     await page.click('#sample');
     await page.click('#addSheet');
-    expect(await page.evaluate(() => state.sheet.map((d) => d.qty))).toEqual([1, 1]);
+    expect(await page.evaluate(() => badgeway.state.sheet.map((d) => d.qty))).toEqual([1, 1]);
     // Each is a picture record whose original is the PNG of the sample.
     const pic = await page.evaluate(async () => {
+      const { state } = window.badgeway;
       const { name, blob, width, height } = state.img;
       const bitmap = await createImageBitmap(blob);
       return { name, type: blob.type, width, height, decoded: [bitmap.width, bitmap.height], ids: state.sheet[0].img.id !== state.sheet[1].img.id };

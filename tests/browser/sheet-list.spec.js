@@ -3,7 +3,7 @@
 const { test, expect } = require('./fixtures');
 const { pictureFile, loadPicture, addToSheet, slide } = require('./sheet-helpers');
 
-const entries = (page) => page.evaluate(() => state.sheet.map(({ id, name, qty, rotation }) => ({ id, name, qty, rotation })));
+const entries = (page) => page.evaluate(() => badgeway.state.sheet.map(({ id, name, qty, rotation }) => ({ id, name, qty, rotation })));
 const rows = (page) => page.locator('#copies .sheet-item');
 const names = (page) => rows(page).locator('b').allTextContents();
 
@@ -80,17 +80,27 @@ for (const [what, change, start] of changes) {
   });
 }
 
-test('adding without a picture only shows the alert', async ({ ready: page }) => {
-  const alerts = [];
-  page.on('dialog', (d) => { alerts.push([d.type(), d.message()]); d.accept(); });
+test('adding without a picture only says so in the banner, as an error, with no dialog', async ({ ready: page }) => {
+  const dialogs = [];
+  page.on('dialog', (d) => { dialogs.push([d.type(), d.message()]); d.dismiss(); });
+  const banner = page.locator('#banner');
+  const refused = async () => {
+    await expect(banner).toBeVisible();
+    await expect(banner).toHaveText('Upload artwork first.');
+    await expect(banner).toHaveClass(/\berror\b/);
+    await expect(banner).toHaveAttribute('role', 'alert');
+  };
   await onDesign(page);
   await page.click('#addSheet');
+  await refused();
+  await page.click('#bannerClose');
+  await expect(banner).toBeHidden();
   await page.click('#nav [data-tab="preview"]');
   await page.click('#addSheet2');
-  expect(alerts).toEqual([['alert', 'Upload artwork first.'], ['alert', 'Upload artwork first.']]);
-  expect(await page.evaluate(() => [state.sheet.length, state.nextId, state.tab])).toEqual([0, 1, 'preview']);
+  await refused();
+  expect(dialogs).toEqual([]);
+  expect(await page.evaluate(() => [badgeway.state.sheet.length, badgeway.state.nextId, badgeway.state.tab])).toEqual([0, 1, 'preview']);
   await expect(page.locator('#copies')).toHaveText('Nothing added yet. The current design still fills the page.');
-  await expect(page.locator('#banner')).not.toHaveClass(/show/);
 });
 
 // Two different designs on the sheet, with step 3 shown.
@@ -156,7 +166,7 @@ test('a row left over from before a removal acts on nothing', async ({ ready: pa
     document.querySelector('#copies [data-rm="0"]').click();
     stalePlus.click();
     staleRemove.click();
-    return state.sheet.map((e) => [e.name, e.qty]);
+    return badgeway.state.sheet.map((e) => [e.name, e.qty]);
   });
   expect(after).toEqual([['Design 2', 1]]);
   // The rebuilt row at position 0 is the remaining entry.

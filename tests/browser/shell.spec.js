@@ -5,7 +5,7 @@ const PANELS = { size: '#panel-size', design: '#panel-design', preview: '#panel-
 // Which step is shown, and which buttons of both bars are marked active.
 function shown(page) {
   return page.evaluate(() => ({
-    tab: state.tab,
+    tab: badgeway.state.tab,
     panels: [...document.querySelectorAll('.panel.active')].map((p) => p.id),
     top: [...document.querySelectorAll('#nav button.active')].map((b) => b.textContent),
     mobile: [...document.querySelectorAll('#mobileNav button.active')].map((b) => b.textContent),
@@ -19,20 +19,30 @@ const onStep = (tab) => ({
   mobile: [{ size: 'Size', design: 'Design', preview: 'Preview' }[tab]],
 });
 
-// Records calls of the named page functions, still running them.
-function spyOn(page, names) {
-  return page.evaluate((ns) => {
-    window.calls = [];
-    for (const n of ns) {
-      const real = window[n];
-      window[n] = (...args) => {
-        window.calls.push([n, ...args]);
-        return real(...args);
-      };
-    }
-  }, names);
+// Records which canvases the page draws. Every drawing of a canvas sizes its
+// backing store first, so each width set on a canvas with an id is one drawing.
+async function recordDraws(page, app) {
+  await page.addInitScript(() => {
+    const width = Object.getOwnPropertyDescriptor(HTMLCanvasElement.prototype, 'width');
+    window.__draws = [];
+    Object.defineProperty(HTMLCanvasElement.prototype, 'width', {
+      ...width,
+      set(v) {
+        if (this.id) window.__draws.push(this.id);
+        width.set.call(this, v);
+      },
+    });
+  });
+  await page.goto(app.url);
+  // The fonts' arrival redraws what is on show; it is waited for first.
+  await page.waitForFunction(() => badgeway.fonts.FONTS.every((f) => badgeway.text.fontReady(f.id)));
+  await frames(page);
+  await drawn(page);
 }
-const calls = (page) => page.evaluate(() => window.calls.splice(0));
+
+// The canvases drawn since the last call, by id, in order of their names.
+const drawn = (page) => page.evaluate(() => window.__draws.splice(0).sort());
+const frames = (page) => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
 
 test.describe('start-up', () => {
   test('shows the size step with the 2.25 inch card selected and the design heading already set', async ({ ready }) => {
@@ -56,8 +66,10 @@ test.describe('start-up', () => {
     await expect(ready.locator('#gap')).toHaveValue('0.12');
     await expect(ready.locator('#copies')).toHaveText('Nothing added yet. The current design still fills the page.');
     await expect(ready.locator('.swatch.on')).toHaveCount(1);
-    expect(await ready.evaluate(() => [sizeOf().label, sizeOf().cutIn, sizeOf().faceIn, sizeOf().safeIn]))
-      .toEqual(['2.25 inch', 2.625, 2.25, 2]);
+    expect(await ready.evaluate(() => {
+      const size = badgeway.sizes.sizeOf(badgeway.state);
+      return [size.label, size.cutIn, size.faceIn, size.safeIn];
+    })).toEqual(['2.25 inch', 2.625, 2.25, 2]);
   });
 
   test('draws no canvas: each keeps its markup size until its step is shown', async ({ ready }) => {
@@ -71,7 +83,7 @@ test.describe('start-up', () => {
 
 test.describe('navigation', () => {
   test('both bars and the step buttons switch alike, and a step switch changes nothing but the step', async ({ ready }) => {
-    const before = await ready.evaluate(() => JSON.stringify({ ...state, tab: null }));
+    const before = await ready.evaluate(() => JSON.stringify({ ...badgeway.state, tab: null }));
     const routes = [
       ['#nav', '02 Design', 'design'],
       ['#nav', '03 Preview', 'preview'],
@@ -91,89 +103,101 @@ test.describe('navigation', () => {
       expect(await shown(ready), `${text} in the mobile bar`).toEqual(onStep(tab));
       await expect(ready.locator(PANELS[tab])).toBeVisible();
     }
-    expect(await ready.evaluate(() => JSON.stringify({ ...state, tab: null }))).toBe(before);
+    expect(await ready.evaluate(() => JSON.stringify({ ...badgeway.state, tab: null }))).toBe(before);
   });
 
-  test('each step redraws its own views, the design editor one frame later', async ({ ready }) => {
-    await spyOn(ready, ['drawEditor', 'drawFace', 'drawLetter', 'renderCopies']);
+  test('each step draws its own canvases once, the design editor one frame later', async ({ page, app }) => {
+    await recordDraws(page, app);
 
-    await ready.evaluate(() => setTab('preview'));
-    expect(await calls(ready)).toEqual([['drawFace'], ['drawLetter'], ['renderCopies']]);
+    await page.evaluate(() => badgeway.actions.setTab('preview'));
+    expect(await drawn(page)).toEqual(['face', 'letter']);
+    await frames(page);
+    expect(await drawn(page)).toEqual([]);
 
-    const sameTurn = await ready.evaluate(() => {
-      setTab('design');
-      return window.calls.splice(0);
+    const sameTurn = await page.evaluate(() => {
+      badgeway.actions.setTab('design');
+      return window.__draws.splice(0);
     });
     expect(sameTurn).toEqual([]);
-    await ready.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
-    expect(await calls(ready)).toEqual([['drawEditor']]);
+    await frames(page);
+    expect(await drawn(page)).toEqual(['editor']);
 
-    await ready.evaluate(() => setTab('size'));
-    await ready.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
-    expect(await calls(ready)).toEqual([]);
+    await page.evaluate(() => badgeway.actions.setTab('size'));
+    await frames(page);
+    expect(await drawn(page)).toEqual([]);
   });
 
-  test('a resize redraws the canvases of the step on show, and nothing on the size step', async ({ ready }) => {
-    await spyOn(ready, ['drawEditor', 'drawFace', 'drawLetter']);
+  test('a resize redraws the canvases of the step on show, and nothing on the size step', async ({ page, app }) => {
+    await recordDraws(page, app);
     // [step, window width, what the resize redraws]
     const cases = [
       ['size', 1000, []],
-      ['design', 900, [['drawEditor']]],
-      ['preview', 1100, [['drawFace'], ['drawLetter']]],
+      ['design', 900, ['editor']],
+      ['preview', 1100, ['face', 'letter']],
     ];
-    for (const [tab, width, drawn] of cases) {
-      await ready.evaluate((t) => setTab(t), tab);
-      await ready.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
-      await calls(ready);
-      await ready.setViewportSize({ width, height: 800 });
-      await ready.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    for (const [tab, width, want] of cases) {
+      await page.evaluate((t) => badgeway.actions.setTab(t), tab);
+      await frames(page);
+      await drawn(page);
+      await page.setViewportSize({ width, height: 800 });
+      await frames(page);
       // Chromium may deliver more than one resize event; each redraws in full.
-      const got = await calls(ready);
-      expect(got.slice(0, drawn.length), tab).toEqual(drawn);
-      expect(got.length % Math.max(drawn.length, 1), tab).toBe(0);
+      const got = await drawn(page);
+      const runs = Math.max(1, Math.round(got.length / Math.max(want.length, 1)));
+      expect(got, tab).toEqual(want.flatMap((id) => Array(runs).fill(id)));
     }
   });
 });
 
-test.describe('the click dispatch', () => {
-  test('a click inside an element runs every branch that matches, in order', async ({ ready }) => {
-    await spyOn(ready, ['setTab', 'chooseSize', 'removeEntry', 'changeQty']);
+test.describe('clicks', () => {
+  test('a click on any part of a control acts on that control alone', async ({ ready }) => {
+    // Any element naming a step switches to it, wherever it stands.
     await ready.evaluate(() => {
-      const all = document.createElement('div');
-      all.id = 'all';
-      all.className = 'size-card';
-      Object.assign(all.dataset, { tab: 'design', id: '3in', rm: '0', qty: '0', delta: '1' });
-      all.innerHTML = '<span><b id="inner">inside</b></span>';
-      document.body.append(all);
+      const step = document.createElement('div');
+      step.dataset.tab = 'design';
+      step.innerHTML = '<span><b id="inner">inside</b></span>';
+      document.body.append(step);
     });
-    await ready.locator('#inner').click();
-    expect(await calls(ready)).toEqual([
-      ['setTab', 'design'],
-      ['chooseSize', '3in'],
-      ['removeEntry', 0],
-      ['changeQty', 0, '1'],
-    ]);
-    // A click on nothing of the kind runs no branch.
-    await ready.locator('#panel-design h1').click();
-    expect(await calls(ready)).toEqual([]);
+    const state = () => ready.evaluate(() => JSON.parse(JSON.stringify(badgeway.state)));
+    const start = await state();
+    // [what is clicked, what the click changes]
+    const cases = [
+      ['.size-card[data-id="3in"] .card-sub', { sizeId: '3in' }],
+      ['#customTitle', { sizeId: 'custom' }],
+      ['#panel-size h1', {}],
+      ['#inner', { tab: 'design' }],
+      ['#panel-design h1', {}],
+    ];
+    let want = start;
+    for (const [target, change] of cases) {
+      await ready.locator(target).click();
+      want = { ...want, ...change };
+      expect(await state(), target).toEqual(want);
+    }
   });
 });
 
 test.describe('the banner', () => {
-  test('a second message replaces the first and hides 2400 ms after its own call', async ({ page, app }) => {
-    // The clock stands still between the steps below, however slow the machine.
+  // The clock stands still between the steps below, however slow the machine.
+  test.beforeEach(async ({ page, app }) => {
     await page.clock.install({ time: new Date('2025-01-01T10:00:00') });
     await page.goto(app.url);
     await page.clock.pauseAt(new Date('2025-01-01T10:00:10'));
+  });
+  const note = (page, text) => page.evaluate((t) => badgeway.message.showMessage(t), text);
+  const error = (page, text) => page.evaluate((t) => badgeway.message.showError(t), text);
+
+  test('a second note replaces the first and hides 2400 ms after its own call', async ({ page }) => {
     const banner = page.locator('#banner');
     await expect(banner).toHaveAttribute('role', 'status');
     await expect(banner).toBeHidden();
 
-    await page.evaluate(() => flash('Design 1 added to the sheet'));
+    await note(page, 'Design 1 added to the sheet');
     await expect(banner).toBeVisible();
     await expect(banner).toHaveText('Design 1 added to the sheet');
+    await expect(banner).not.toHaveClass(/\berror\b/);
     await page.clock.runFor(1000);
-    await page.evaluate(() => flash('Design 2 added to the sheet'));
+    await note(page, 'Design 2 added to the sheet');
     await expect(banner).toHaveText('Design 2 added to the sheet');
 
     // 2400 ms after the first call the first timer would have fired.
@@ -184,9 +208,43 @@ test.describe('the banner', () => {
     // The text stays in the hidden banner; markup is shown as text.
     await expect(banner).toHaveText('Design 2 added to the sheet');
 
-    await page.evaluate(() => flash('<b>Design 3</b>'));
+    await note(page, '<b>Design 3</b>');
     await expect(banner).toHaveText('<b>Design 3</b>');
     await expect(banner.locator('b')).toHaveCount(0);
+  });
+
+  test('an error stays until a later message replaces it or it is closed', async ({ page }) => {
+    const banner = page.locator('#banner');
+    // An error that follows a note outlives the note's timer.
+    await note(page, 'Adding pictures: 1 of 3');
+    await page.clock.runFor(1000);
+    await error(page, 'Could not read a.txt as a picture.');
+    await expect(banner).toHaveText('Could not read a.txt as a picture.');
+    await expect(banner).toHaveClass(/\berror\b/);
+    await expect(banner).toHaveAttribute('role', 'alert');
+    await page.clock.runFor(10_000);
+    await expect(banner).toBeVisible();
+
+    // A note in its place is a note again, and goes.
+    await note(page, 'Design 1 added to the sheet');
+    await expect(banner).toHaveText('Design 1 added to the sheet');
+    await expect(banner).not.toHaveClass(/\berror\b/);
+    await expect(banner).toHaveAttribute('role', 'status');
+    await page.clock.runFor(2400);
+    await expect(banner).toBeHidden();
+
+    // A later error replaces an error; the close button puts it away.
+    await error(page, 'Upload artwork first.');
+    await error(page, 'Could not open job.zip: it is no Badgeway job.');
+    await expect(banner).toHaveText('Could not open job.zip: it is no Badgeway job.');
+    await page.clock.runFor(10_000);
+    await expect(banner).toBeVisible();
+    await expect(page.locator('#bannerClose')).toHaveAccessibleName('Close message');
+    await page.click('#bannerClose');
+    await expect(banner).toBeHidden();
+    // Nothing left running brings it back.
+    await page.clock.runFor(10_000);
+    await expect(banner).toBeHidden();
   });
 });
 
@@ -209,7 +267,7 @@ test.describe('breakpoints', () => {
       await expect(ready.locator('#nav')).toBeVisible({ visible: top });
       await expect(ready.locator('#mobileNav')).toBeVisible({ visible: mobile });
 
-      await ready.evaluate(() => setTab('design'));
+      await ready.evaluate(() => badgeway.actions.setTab('design'));
       const [main, side] = await Promise.all([
         ready.locator('#panel-design .main-col').boundingBox(),
         ready.locator('#panel-design .side').boundingBox(),

@@ -4,7 +4,7 @@ const { test, expect } = require('./fixtures');
 
 async function onDesign(page) {
   await page.click('#nav [data-tab="design"]');
-  await page.evaluate(() => textFontsLoaded);
+  await page.waitForFunction(() => badgeway.fonts.FONTS.every((f) => badgeway.text.fontReady(f.id)));
 }
 
 // Draws the current design changed by `fields` as the print raster does (300
@@ -13,14 +13,15 @@ async function onDesign(page) {
 // pixels; the safe circle of this size has a radius of 300.
 function raster(page, fields) {
   return page.evaluate((fields) => {
-    const size = sizeOf();
+    const { state, sizes, stateModule, artwork } = window.badgeway;
+    const size = sizes.sizeOf(state);
     const px = Math.round(size.cutIn * 300);
     const canvas = document.createElement('canvas');
     canvas.width = canvas.height = px;
     const ctx = canvas.getContext('2d');
     ctx.fillStyle = '#fff';
     ctx.fillRect(0, 0, px, px);
-    drawArtwork(ctx, null, px, size.cutIn, size.cutIn, tOf({ ...designOf(state), ...fields }));
+    artwork.drawArtwork(ctx, { ...stateModule.designOf(state), ...fields }, px, size.cutIn, size);
     const data = ctx.getImageData(0, 0, px, px).data;
     const c = px / 2;
     const dark = { count: 0, above: 0, below: 0, minR: Infinity, maxR: 0, left: { minR: Infinity, maxR: 0 }, right: { sumR: 0, count: 0 } };
@@ -94,16 +95,20 @@ test('the outline shows, and the letters are drawn in the chosen embedded font',
   expect(differing(plain.bits, script.bits)).toBeGreaterThan(plain.dark.count / 2);
   // Without its face in the page's font set the browser falls back to a font
   // of its own: the letters come out different, so the face was the one used.
-  const fallback = await page.evaluate(async () => {
-    document.fonts.delete(fontFaces.get('oswald'));
-    return true;
-  }).then(() => raster(page, { textCenter: 'Hello', textSize: 30 }));
+  const deleted = await page.evaluate(() => {
+    const family = badgeway.fonts.fontOf('oswald').family;
+    const face = [...document.fonts].find((f) => f.family.replace(/"/g, '') === family);
+    return document.fonts.delete(face);
+  });
+  expect(deleted).toBe(true);
+  const fallback = await raster(page, { textCenter: 'Hello', textSize: 30 });
   expect(differing(plain.bits, fallback.bits)).toBeGreaterThan(plain.dark.count / 4);
 });
 
 test('typing draws in the editor at once; texts that do not fit warn in words', async ({ ready: page }) => {
   await onDesign(page);
   const centreInk = () => page.evaluate(() => {
+    const editor = document.getElementById('editor');
     const d = editor.getContext('2d').getImageData(editor.width * 0.35, editor.height * 0.45, editor.width * 0.3, editor.height * 0.1).data;
     let n = 0;
     for (let i = 0; i < d.length; i += 4) if (d[i] + d[i + 1] + d[i + 2] < 300) n++;
@@ -139,33 +144,38 @@ test('the text controls show the state they are given back', async ({ ready: pag
     textColour: '#123456', textOutline: true, textOutlineColour: '#abcdef', textOutlineWidth: 1.75,
   };
   const shown = await page.evaluate((given) => {
-    Object.assign(state, given);
-    syncSliders();
+    const { state, stateModule, actions, text } = window.badgeway;
+    // All at once, as an opened job gives them back.
+    actions.openWork({ fields: {}, current: { ...stateModule.designOf(state), ...given }, designs: [] });
     const v = (id) => document.getElementById(id);
     return {
       textTop: v('textTop').value, textBottom: v('textBottom').value, textCenter: v('textCenter').value,
       textFont: v('textFont').value, textSize: Number(v('textSize').value), textColour: v('textColour').value,
       textOutline: v('textOutline').checked, textOutlineColour: v('textOutlineColour').value,
-      textOutlineWidth: Number(v('textOutlineWidth').value), errorOfGiven: textError(state),
+      textOutlineWidth: Number(v('textOutlineWidth').value), errorOfGiven: text.textError(state),
     };
   }, given);
   expect(shown).toEqual({ ...given, errorOfGiven: null });
-  expect(await page.evaluate(() => [textError({ ...state, textSize: 100 }), textError({ ...state, textFont: 'comic' })]))
-    .toEqual(['The text size must be from 4 to 72 pt.', 'Unknown font: comic']);
+  expect(await page.evaluate(() => {
+    const { state, text } = window.badgeway;
+    return [text.textError({ ...state, textSize: 100 }), text.textError({ ...state, textFont: 'comic' })];
+  })).toEqual(['The text size must be from 4 to 72 pt.', 'Unknown font: comic']);
 });
 
 test('text alone is a design; designs that differ only in text are separate entries', async ({ ready: page }) => {
   await onDesign(page);
-  let alerted = null;
-  page.on('dialog', (d) => { alerted = d.message(); d.accept(); });
+  const dialogs = [];
+  page.on('dialog', (d) => { dialogs.push(d.message()); d.dismiss(); });
   await page.click('#addSheet');
-  expect(alerted).toBe('Upload artwork first.');
+  await expect(page.locator('#banner')).toHaveText('Upload artwork first.');
+  await expect(page.locator('#banner')).toHaveClass(/\berror\b/);
+  expect(dialogs).toEqual([]);
 
   for (const text of ['GO TEAM', 'GO TEAM 2024', 'GO TEAM']) {
     await page.fill('#textTop', text);
     await page.click('#addSheet');
   }
-  expect(await page.evaluate(() => state.sheet.map((e) => [e.name, e.qty, e.textTop, e.img])))
+  expect(await page.evaluate(() => badgeway.state.sheet.map((e) => [e.name, e.qty, e.textTop, e.img])))
     .toEqual([['Design 1', 2, 'GO TEAM', null], ['Design 2', 1, 'GO TEAM 2024', null]]);
 
   // Both previews show the text of a design that has no picture (the black
