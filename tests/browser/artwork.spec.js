@@ -1,10 +1,13 @@
 const { test, expect } = require('./fixtures');
 
 test('zoom widths snap to the 0.5 mm grid, a half step going up, and each cut has its slider range', async ({ ready: page }) => {
-  const r = await page.evaluate(() => ({
-    snaps: [66.675, 66.75, 13.25, 13.335, 400.05].map(snapMm),
-    round: [zoomToMm(1, 2.625), mmToZoom(66.675, 2.625), cutMm(6.5)],
-  }));
+  const r = await page.evaluate(() => {
+    const { snapMm, zoomToMm, mmToZoom, cutMm } = badgeway.artwork;
+    return {
+      snaps: [66.675, 66.75, 13.25, 13.335, 400.05].map(snapMm),
+      round: [zoomToMm(1, 2.625), mmToZoom(66.675, 2.625), cutMm(6.5)],
+    };
+  });
   expect(r.snaps).toEqual([66.5, 67, 13.5, 13.5, 400]);
   expect(r.round).toEqual([66.675, 1, 165.1]);
 });
@@ -25,15 +28,14 @@ const SIZE_TABLE = [
 test('every size shows its zoom width and slider position at the factors 1, 0.2 and 6', async ({ ready: page }) => {
   for (const [id, cut, min, max, ...shown] of SIZE_TABLE) {
     const got = await page.evaluate(({ id, cut }) => {
-      state.sizeId = id;
+      badgeway.actions.chooseSize(id);
       const seen = [];
       for (const z of [1, 0.2, 6]) {
-        state.zoom = z;
-        syncSliders();
+        badgeway.actions.setPlacement({ zoom: z });
         const slider = document.getElementById('zoom');
         seen.push([document.getElementById('zoomVal').textContent, slider.value, slider.min, slider.max, slider.step]);
       }
-      return { range: zoomRange(cut), seen };
+      return { range: badgeway.artwork.zoomRange(cut), seen };
     }, { id, cut });
     expect(got.range, id).toEqual({ min, max });
     expect(got.seen, id).toEqual(shown.map(([label, value]) => [label, value, String(min), String(max), '0.5']));
@@ -41,7 +43,7 @@ test('every size shows its zoom width and slider position at the factors 1, 0.2 
 });
 
 // Draws the four-quadrant picture (120 × 80: red, green / blue, yellow) with
-// drawArtwork on a 240 px canvas whose caller has moved the origin to (20, 20)
+// drawArtwork, at a size whose cut is 2 in, on a 240 px canvas whose caller has moved the origin to (20, 20)
 // and clipped to the 200 px view region, then reads pixels back in view
 // coordinates. The view stands for 2 in, so one printed inch is 100 px.
 async function drawAndRead(page, t, points) {
@@ -54,7 +56,8 @@ async function drawAndRead(page, t, points) {
       p.fillStyle = c;
       p.fillRect(x, y, 60, 40);
     });
-    const img = await pictureFromBlob(await new Promise((r) => pic.toBlob(r, 'image/png')), 'quadrants.png');
+    const { pictures, artwork, stateModule } = badgeway;
+    const img = await pictures.pictureFromBlob(await new Promise((r) => pic.toBlob(r, 'image/png')), 'quadrants.png');
 
     const canvas = document.createElement('canvas');
     canvas.width = 240;
@@ -66,7 +69,8 @@ async function drawAndRead(page, t, points) {
     ctx.clip();
     ctx.fillStyle = '#123456';
     const before = ctx.getTransform().toString();
-    drawArtwork(ctx, img, 200, 2, 2, { fill: '#808080', panX: 0, panY: 0, zoom: 1, rotation: 0, ...t });
+    const design = stateModule.designOf({ ...stateModule.START, img, fill: '#808080', ...t });
+    artwork.drawArtwork(ctx, design, 200, 2, { cutIn: 2, safeIn: 1.5 });
     const after = { transform: ctx.getTransform().toString(), same: before === ctx.getTransform().toString(), fillStyle: ctx.fillStyle };
     const hex = (x, y) => {
       const d = ctx.getImageData(x + 20, y + 20, 1, 1).data;
@@ -113,7 +117,9 @@ test('a picture without a size draws only the fill', async ({ ready: page }) => 
     const c = document.createElement('canvas');
     c.width = c.height = 100;
     const ctx = c.getContext('2d');
-    drawArtwork(ctx, { width: 0, height: 0 }, 100, 1, 1, { panX: 0, panY: 0, zoom: 1, rotation: 0, fill: '#2c4a46' });
+    const { stateModule, artwork } = badgeway;
+    const design = stateModule.designOf({ ...stateModule.START, img: { width: 0, height: 0 }, fill: '#2c4a46' });
+    artwork.drawArtwork(ctx, design, 100, 1, { cutIn: 1, safeIn: 0.75 });
     return Array.from(ctx.getImageData(50, 50, 1, 1).data);
   });
   expect(hex).toEqual([0x2c, 0x4a, 0x46, 255]);

@@ -4,7 +4,7 @@ const { TALL, openDesign, quadrantFile, dropFile, markPicture, waitForNewPicture
 // Reads the editor's pixels at CSS positions (the pixel ratio is 1 here).
 function editorPixels(page, points) {
   return page.evaluate((pts) => {
-    const ctx = editor.getContext('2d');
+    const ctx = document.getElementById('editor').getContext('2d');
     return pts.map(([x, y]) => Array.from(ctx.getImageData(x, y, 1, 1).data.slice(0, 3)));
   }, points);
 }
@@ -15,6 +15,7 @@ test.describe('the editor side', () => {
   test('follows the frame up to 720 px, stands at 640 px while hidden, and stays square under the height cap', async ({ ready: page }) => {
     await openDesign(page);
     const side = () => page.evaluate(() => {
+      const editor = document.getElementById('editor');
       const r = editor.getBoundingClientRect();
       return [editor.width, editor.height, r.width, r.height];
     });
@@ -22,16 +23,17 @@ test.describe('the editor side', () => {
 
     await page.evaluate(() => {
       document.querySelector('.desk').style.width = '500px';
-      drawEditor();
+      badgeway.editor.drawEditor();
     });
     // The frame's room inside its 10 px padding, so the canvas never overflows it.
-    const room = await page.evaluate(() => editor.parentElement.clientWidth - 20);
+    const room = await page.evaluate(() => document.getElementById('editor').parentElement.clientWidth - 20);
     expect(await side()).toEqual([room, room, room, room]);
 
     await page.evaluate(() => {
       document.querySelector('.desk').style.width = '';
-      setTab('size');
-      drawEditor();
+      badgeway.actions.setTab('size');
+      // Drawn while hidden, as for a picture's first copy made on another step.
+      badgeway.editor.drawEditor();
     });
     expect((await side()).slice(0, 2)).toEqual([640, 640]);
 
@@ -46,7 +48,10 @@ test.describe('the editor side', () => {
     test.use({ deviceScaleFactor: 3, viewport: TALL });
     test('the bitmap is capped at twice the side', async ({ ready: page }) => {
       await openDesign(page);
-      expect(await page.evaluate(() => [editor.width, editor.height, editor.style.width])).toEqual([1440, 1440, '720px']);
+      expect(await page.evaluate(() => {
+        const editor = document.getElementById('editor');
+        return [editor.width, editor.height, editor.style.width];
+      })).toEqual([1440, 1440, '720px']);
     });
   });
 });
@@ -78,7 +83,7 @@ test('with no picture the template shows the fill, the ring shade, the guides an
   const boxes = { CUT: [350, 50, 20, 8], FACE: [588, 344, 22, 8], SAFE: [350, 585, 20, 8] };
   for (const [label, [x, y, w, h]] of Object.entries(boxes)) {
     const ink = await page.evaluate(({ x, y, w, h }) => {
-      const d = editor.getContext('2d').getImageData(x, y, w, h).data;
+      const d = document.getElementById('editor').getContext('2d').getImageData(x, y, w, h).data;
       let dark = 0;
       for (let i = 0; i < d.length; i += 4) if (d[i] + d[i + 1] + d[i + 2] < 200) dark += 1;
       return dark;
@@ -87,7 +92,7 @@ test('with no picture the template shows the fill, the ring shade, the guides an
   }
 
   // Another fill shows in the disc.
-  await page.evaluate(() => { state.fill = '#1c2740'; drawEditor(); });
+  await page.evaluate(() => badgeway.actions.setFill('#1c2740'));
   expect((await editorPixels(page, [[360, 360]]))[0]).toEqual([0x1c, 0x27, 0x40]);
 
   const chooser = page.waitForEvent('filechooser');
@@ -99,7 +104,10 @@ test('with no picture the template shows the fill, the ring shade, the guides an
 test('a picture chosen through "Upload picture" or dropped on the editor loads and resets the placement', async ({ ready: page }) => {
   await openDesign(page);
   const file = await quadrantFile(page);
-  const moved = () => page.evaluate(() => Object.assign(state, { panX: 0.4, panY: -0.3, zoom: 2.5, rotation: 45, fill: '#8f2d24' }));
+  const moved = () => page.evaluate(() => {
+    badgeway.actions.setPlacement({ panX: 0.4, panY: -0.3, zoom: 2.5, rotation: 45 });
+    badgeway.actions.setFill('#8f2d24');
+  });
   const reset = { panX: 0, panY: 0, zoom: 1, rotation: 0, fill: '#8f2d24' };
 
   await moved();
@@ -109,7 +117,7 @@ test('a picture chosen through "Upload picture" or dropped on the editor loads a
   await (await chooser).setFiles(file);
   await waitForNewPicture(page, mark);
   expect(await placement(page)).toEqual(reset);
-  expect(await page.evaluate(() => [state.img.width, state.img.height])).toEqual([120, 80]);
+  expect(await page.evaluate(() => [badgeway.state.img.width, badgeway.state.img.height])).toEqual([120, 80]);
   await expect(page.locator('#zoomVal')).toHaveText('66.7 mm');
   await expect(page.locator('#rotVal')).toHaveText('0°');
   // The editor shows it: the top-left quadrant is red.
@@ -127,7 +135,7 @@ test('a picture chosen through "Upload picture" or dropped on the editor loads a
   await moved();
   await loadByDrop(page, await quadrantFile(page, 60, 90));
   expect(await placement(page)).toEqual(reset);
-  expect(await page.evaluate(() => [state.img.width, state.img.height])).toEqual([60, 90]);
+  expect(await page.evaluate(() => [badgeway.state.img.width, badgeway.state.img.height])).toEqual([60, 90]);
 
   // With a picture loaded a click opens nothing.
   let opened = 0;
@@ -164,14 +172,18 @@ test('a file that gives no picture changes nothing and says which file it could 
 
   for (const withPicture of [false, true]) {
     if (withPicture) await loadByDrop(page, good);
-    await page.evaluate(() => Object.assign(state, { panX: 0.1, panY: 0.2, zoom: 1.5, rotation: -30 }));
-    await page.evaluate(() => { window.__held = state.img; });
+    await page.evaluate(() => badgeway.actions.setPlacement({ panX: 0.1, panY: 0.2, zoom: 1.5, rotation: -30 }));
+    await page.evaluate(() => { window.__held = badgeway.state.img; });
     const before = await placement(page);
     const labels = await page.locator('#zoomVal, #rotVal').allTextContents();
     for (const [name, fileName, mimeType, buffer] of [...BAD_FILES, ...damaged]) {
       const message = `Could not read ${fileName} as a picture. Save it as JPEG or PNG and try again.`;
       for (const how of ['drop', 'chooser']) {
-        await page.evaluate(() => { document.getElementById('banner').textContent = ''; });
+        // The banner closed and emptied, so each message is seen to come anew.
+        await page.evaluate(() => {
+          badgeway.message.hideMessage();
+          document.getElementById('bannerText').textContent = '';
+        });
         if (how === 'drop') {
           await dropFile(page, { name: fileName, mimeType, buffer });
         } else {
@@ -180,9 +192,10 @@ test('a file that gives no picture changes nothing and says which file it could 
           await (await chooser).setFiles({ name: fileName, mimeType, buffer });
         }
         await expect(page.locator('#banner'), `${name} by ${how}`).toHaveText(message);
-        await expect(page.locator('#banner')).toHaveClass(/show/);
+        await expect(page.locator('#banner')).toHaveClass(/\bshow\b/);
+        await expect(page.locator('#banner')).toHaveClass(/\berror\b/);
         expect(await placement(page), name).toEqual(before);
-        expect(await page.evaluate(() => state.img === window.__held), name).toBe(true);
+        expect(await page.evaluate(() => badgeway.state.img === window.__held), name).toBe(true);
         expect(await page.locator('#zoomVal, #rotVal').allTextContents(), name).toEqual(labels);
       }
     }
@@ -194,12 +207,12 @@ test('a press that picks a colour opens no chooser; the next click on the empty 
   await openDesign(page);
   let opened = 0;
   page.on('filechooser', () => { opened += 1; });
-  await page.evaluate(() => { state.picking = true; });
+  await page.evaluate(() => badgeway.actions.setPicking(true));
   const box = await page.locator('#editor').boundingBox();
   await page.mouse.click(box.x + 20, box.y + 20);
   await page.waitForTimeout(300);
   expect(opened).toBe(0);
-  expect(await page.evaluate(() => state.picking)).toBe(false);
+  expect(await page.evaluate(() => badgeway.state.picking)).toBe(false);
 
   const chooser = page.waitForEvent('filechooser');
   await page.click('#editor');
@@ -209,7 +222,7 @@ test('a press that picks a colour opens no chooser; the next click on the empty 
 test('an 8000 × 6000 picture loads and can be dragged', async ({ ready: page }) => {
   await openDesign(page);
   await loadByDrop(page, await quadrantFile(page, 8000, 6000, 'image/jpeg'));
-  expect(await page.evaluate(() => [state.img.width, state.img.height])).toEqual([8000, 6000]);
+  expect(await page.evaluate(() => [badgeway.state.img.width, badgeway.state.img.height])).toEqual([8000, 6000]);
   const box = await page.locator('#editor').boundingBox();
   await page.mouse.move(box.x + 360, box.y + 360);
   await page.mouse.down();
@@ -251,14 +264,15 @@ test('a photo turned by its EXIF orientation shows and prints upright', async ({
     return c.toDataURL('image/jpeg', 0.95).split(',')[1];
   });
   await loadByDrop(page, { name: 'phone.jpg', mimeType: 'image/jpeg', buffer: turnedJpeg(Buffer.from(b64, 'base64')) });
-  expect(await page.evaluate(() => [state.img.width, state.img.height])).toEqual([800, 1200]);
+  expect(await page.evaluate(() => [badgeway.state.img.width, badgeway.state.img.height])).toEqual([800, 1200]);
   const [top, bottom] = await editorPixels(page, [[360, 200], [360, 520]]);
   expect(near(top, [255, 0, 0], 12)).toBe(true);
   expect(near(bottom, [0, 0, 255], 12)).toBe(true);
 
   // The print raster is made from the file again: upright too.
   const printed = await page.evaluate(async () => {
-    const r = await rasterItem(currentItem(), sizeOf());
+    const { state, printRaster, layout, sizes } = badgeway;
+    const r = await printRaster.rasterItem(layout.currentItem(state), sizes.sizeOf(state), state.hair);
     const c = document.createElement('canvas');
     c.width = c.height = r.px;
     const g = c.getContext('2d');

@@ -33,10 +33,10 @@ async function openDesign(page, app, initScript) {
 // Everything the fill shows in the page's controls.
 function fillControls(page) {
   return page.evaluate(() => ({
-    fill: state.fill,
+    fill: badgeway.state.fill,
     chooser: document.getElementById('fill').value,
     marked: [...document.querySelectorAll('#swatches .swatch.on')].map((b) => b.dataset.fill),
-    picking: state.picking,
+    picking: badgeway.state.picking,
     button: document.getElementById('eyedrop').textContent,
   }));
 }
@@ -48,6 +48,14 @@ function pixel(page, id, fx, fy) {
     const d = c.getContext('2d').getImageData(Math.floor(c.width * fx), Math.floor(c.height * fy), 1, 1).data;
     return '#' + [d[0], d[1], d[2]].map((v) => v.toString(16).padStart(2, '0')).join('');
   }, [id, fx, fy]);
+}
+
+// The face preview's centre, read on step 3, where it is drawn; back to step 2 after.
+async function faceCentre(page) {
+  await page.click('#nav [data-tab="preview"]');
+  const colour = await pixel(page, 'face', 0.5, 0.5);
+  await page.click('#nav [data-tab="design"]');
+  return colour;
 }
 
 async function clickEditorAt(page, fx, fy) {
@@ -70,7 +78,7 @@ test.describe('swatches and the colour chooser', () => {
       await swatches.nth(i).click();
       expect(await fillControls(page)).toMatchObject({ fill: value, chooser: value, marked: [value] });
       expect(await pixel(page, 'editor', 0.5, 0.5)).toBe(value);
-      expect(await pixel(page, 'face', 0.5, 0.5)).toBe(value);
+      expect(await faceCentre(page)).toBe(value);
     }
   });
 
@@ -123,7 +131,7 @@ test.describe('picking mode, where the platform has no eyedropper', () => {
     await page.click('#eyedrop');
     await clickEditorAt(page, 0.02, 0.02);
     expect(await fillControls(page)).toMatchObject({ fill: '#c4b8a4', chooser: '#c4b8a4', marked: ['#c4b8a4'], picking: false });
-    expect(await pixel(page, 'face', 0.5, 0.5)).toBe('#c4b8a4');
+    expect(await faceCentre(page)).toBe('#c4b8a4');
     expect(choosers).toBe(0);
 
     // The next click on the empty editor opens the chooser as usual.
@@ -160,6 +168,7 @@ test.describe('picking mode, where the platform has no eyedropper', () => {
         [0.01, 0.01, '#c4b8a4'],
       ]) {
         await page.evaluate(() => {
+          const editor = document.getElementById('editor');
           editor.style.width = (editor.getBoundingClientRect().width / 2) + 'px';
         });
         await page.click('#eyedrop');
@@ -172,9 +181,14 @@ test.describe('picking mode, where the platform has no eyedropper', () => {
   test('a pointer on the far edge of the editor reads its last pixel, not beyond it', async ({ page, app }) => {
     await openDesign(page, app, withoutEyeDropper);
     await page.click('#eyedrop');
+    // A press exactly on the far corner, which a mouse cannot be placed on.
     await page.evaluate(() => {
+      const editor = document.getElementById('editor');
       const box = editor.getBoundingClientRect();
-      pickEditorColour({ clientX: box.right, clientY: box.bottom });
+      const at = { clientX: box.right, clientY: box.bottom, bubbles: true };
+      editor.dispatchEvent(new PointerEvent('pointerdown', { ...at, pointerId: 1, isPrimary: true }));
+      editor.dispatchEvent(new PointerEvent('pointerup', { ...at, pointerId: 1, isPrimary: true }));
+      editor.dispatchEvent(new MouseEvent('click', at));
     });
     expect(await fillControls(page)).toMatchObject({ fill: '#c4b8a4', picking: false });
   });
@@ -186,9 +200,9 @@ test.describe('the platform eyedropper', () => {
     for (const [answer, marked] of [['#6b8f9a', ['#6b8f9a']], ['#1C2740', []]]) {
       await page.evaluate((a) => window.eyedropAnswers.push(a), answer);
       await page.click('#eyedrop');
-      await expect.poll(() => page.evaluate(() => state.fill)).toBe(answer);
+      await expect.poll(() => page.evaluate(() => badgeway.state.fill)).toBe(answer);
       expect(await fillControls(page)).toMatchObject({ marked, picking: false, button: 'Eyedropper' });
-      expect(await pixel(page, 'face', 0.5, 0.5)).toBe(answer.toLowerCase());
+      expect(await faceCentre(page)).toBe(answer.toLowerCase());
     }
     expect(await page.evaluate(() => window.eyedropOpens)).toBe(2);
   });
@@ -196,12 +210,20 @@ test.describe('the platform eyedropper', () => {
   test('a cancelled pick changes nothing: fill, marks, button, editor and previews', async ({ page, app }) => {
     await openDesign(page, app, withStandInEyeDropper);
     await page.locator('#swatches .swatch').nth(7).click();
-    const looks = () => page.evaluate(() => ({
-      swatches: document.getElementById('swatches').innerHTML,
-      canvases: ['editor', 'face', 'letter'].map((id) => document.getElementById(id).toDataURL()),
-    }));
+    // The swatches and the editor on step 2, the previews as step 3 draws them.
+    const canvases = (ids) => page.evaluate(async (ids) => {
+      await badgeway.pictures.picturesSettled();
+      return ids.map((id) => document.getElementById(id).toDataURL());
+    }, ids);
+    const looks = async () => {
+      const swatches = await page.evaluate(() => document.getElementById('swatches').innerHTML);
+      const editor = await canvases(['editor']);
+      await page.click('#nav [data-tab="preview"]');
+      const previews = await canvases(['face', 'letter']);
+      await page.click('#nav [data-tab="design"]');
+      return { swatches, canvases: [...editor, ...previews] };
+    };
     const controlsBefore = await fillControls(page);
-    await page.evaluate(() => picturesSettled());
     const looksBefore = await looks();
     await page.click('#eyedrop');
     await expect.poll(() => page.evaluate(() => window.eyedropOpens)).toBe(1);
@@ -217,12 +239,18 @@ test.describe('a fill change and the sheet', () => {
     await openDesign(page, app, withoutEyeDropper);
     await page.click('#sample');
     // Zoomed right out, the fill shows round the picture in every view.
-    await page.evaluate(() => applyZoomMm(0));
+    await page.evaluate(() => {
+      const zoom = document.getElementById('zoom');
+      zoom.value = zoom.min;
+      zoom.dispatchEvent(new Event('input', { bubbles: true }));
+    });
     // A point of the first slot, 0.3 of the cut diameter left of its centre.
     const [sx, sy] = await page.evaluate(() => {
-      const cut = sizeOf().cutIn;
-      const cell = layout(cut, state.gap).cells[0];
-      return [(cell.x + cut * 0.2) / LETTER.w, (cell.y + cut / 2) / LETTER.h];
+      const { state, sizes, papers, paper, layout } = badgeway;
+      const cut = sizes.sizeOf(state).cutIn;
+      const sheet = papers.paperOf(state.paper);
+      const cell = layout.layout(cut, state.gap, sheet, paper.scaleOf(state)).cells[0];
+      return [(cell.x + cut * 0.2) / sheet.w, (cell.y + cut / 2) / sheet.h];
     });
     const slotEdge = () => pixel(page, 'letter', sx, sy);
 
@@ -235,16 +263,16 @@ test.describe('a fill change and the sheet', () => {
     await page.click('#addSheet');
     await page.locator('#rot').fill('90');
     await page.click('#addSheet');
-    expect(await page.evaluate(() => state.sheet.length)).toBe(2);
+    expect(await page.evaluate(() => badgeway.state.sheet.length)).toBe(2);
     await page.click('#nav [data-tab="preview"]');
     // The sheet's picture copies arrive after the first paint; compare once they have.
-    await page.evaluate(() => picturesSettled());
+    await page.evaluate(() => badgeway.pictures.picturesSettled());
     const sheetBefore = await page.evaluate(() => document.getElementById('letter').toDataURL());
     await page.evaluate(() => document.querySelector('#swatches [data-fill="#6b8f9a"]').click());
     expect(await page.evaluate(() => document.getElementById('letter').toDataURL())).toBe(sheetBefore);
     expect(await pixel(page, 'face', 0.1, 0.5)).toBe('#6b8f9a');
+    // The editor is drawn again once step 2 shows.
     await page.click('#nav [data-tab="design"]');
-    await page.waitForFunction(() => document.getElementById('editor').style.width !== '');
-    expect(await pixel(page, 'editor', 0.5, 0.25)).toBe('#6b8f9a');
+    await expect.poll(() => pixel(page, 'editor', 0.5, 0.25)).toBe('#6b8f9a');
   });
 });

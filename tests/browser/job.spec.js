@@ -29,9 +29,9 @@ async function composeJob(page, jpeg) {
     rot.dispatchEvent(new Event('change', { bubbles: true }));
   });
   await page.click('#addSheet');
-  const before = await page.evaluate(() => state.img);
+  const before = await page.evaluate(() => badgeway.state.img);
   await page.setInputFiles('#file', jpeg);
-  await page.waitForFunction(() => state.img && state.img.blob && state.img.blob.type === 'image/jpeg');
+  await page.waitForFunction(() => badgeway.state.img && badgeway.state.img.blob && badgeway.state.img.blob.type === 'image/jpeg');
   await page.fill('#textTop', 'FAIR 2026');
   await page.click('#addSheet');
   await page.click('#zoomOut');
@@ -52,9 +52,9 @@ async function composeJob(page, jpeg) {
 function jobState(page) {
   return page.evaluate(() => {
     const pic = (img) => img && { name: img.name, width: img.width, height: img.height, type: img.blob.type, bytes: img.blob.size };
-    const s = snapshot();
+    const s = badgeway.history.snapshot();
     return {
-      ...s, img: pic(s.img), pdfName: state.pdfName,
+      ...s, img: pic(s.img), pdfName: badgeway.state.pdfName,
       sheet: s.sheet.map(({ id, ...e }) => ({ ...e, img: pic(e.img) })),
     };
   });
@@ -94,7 +94,7 @@ test('a saved job opens in a fresh page to the same job and the same PDF, byte f
   expect(asked).toEqual([]);
 
   await page.setInputFiles('#jobFile', job.file);
-  await page.waitForFunction(() => state.sheet.length === 2);
+  await page.waitForFunction(() => badgeway.state.sheet.length === 2);
   expect(await jobState(page)).toEqual(held);
   await expect(page.locator('#pdfName')).toHaveValue('Fair pins');
   await expect(page.locator('#hair')).not.toBeChecked();
@@ -112,7 +112,7 @@ test('a saved job opens in a fresh page to the same job and the same PDF, byte f
   execFileSync('zip', ['-qr9', repacked, 'job.json', 'pictures'], { cwd: dir });
   await page.reload();
   await dropFile(page, { name: 'repacked.badgeway', mimeType: 'application/zip', buffer: fs.readFileSync(repacked) });
-  await page.waitForFunction(() => state.sheet.length === 2);
+  await page.waitForFunction(() => badgeway.state.sheet.length === 2);
   expect(await jobState(page)).toEqual(held);
 });
 
@@ -122,7 +122,7 @@ function zipOf(page, files) {
     const entries = files.map(([name, text, b64]) => ({
       name, bytes: b64 ? Uint8Array.from(atob(b64), (c) => c.charCodeAt(0)) : new TextEncoder().encode(text),
     }));
-    const bytes = new Uint8Array(await zipBlob(entries).arrayBuffer());
+    const bytes = new Uint8Array(await badgeway.zip.zipBlob(entries).arrayBuffer());
     let s = '';
     for (const b of bytes) s += String.fromCharCode(b);
     return btoa(s);
@@ -167,15 +167,17 @@ test('a bad job file is refused with a message naming the problem, and the work 
   await page.locator('#pdfName').blur();
   // Pictures by identity: their decoded copies come and go with the views.
   const work = () => page.evaluate(() => ({
-    same: JSON.stringify(snapshot(), (k, v) => (k === 'img' && v ? 'picture ' + v.id : v)),
-    steps: undoLog.past.length,
-    pdfName: state.pdfName,
+    same: JSON.stringify(badgeway.history.snapshot(), (k, v) => (k === 'img' && v ? 'picture ' + v.id : v)),
+    steps: badgeway.history.undoLog.past.length,
+    pdfName: badgeway.state.pdfName,
     field: document.getElementById('pdfName').value,
     copies: document.getElementById('copies').textContent,
   }));
   const before = await work();
-  const messages = [];
-  page.on('dialog', (d) => { messages.push(d.message()); d.accept(); });
+  // A refusal is said in the banner as an error, never in a dialog.
+  const dialogs = [];
+  page.on('dialog', (d) => { dialogs.push(d.message()); d.accept(); });
+  const banner = page.locator('#banner');
 
   const cases = [
     ['not a ZIP at all', Buffer.from('just some text\n'), 'it is not a Badgeway job file.'],
@@ -202,10 +204,16 @@ test('a bad job file is refused with a message naming the problem, and the work 
   ];
   for (const [what, bytes, reason] of cases) {
     await test.step(what, async () => {
-      const count = messages.length;
+      // The banner closed and emptied, so each refusal is seen to come anew.
+      await page.evaluate(() => {
+        badgeway.message.hideMessage();
+        document.getElementById('bannerText').textContent = '';
+      });
       await page.setInputFiles('#jobFile', { name: 'bad.badgeway', mimeType: 'application/octet-stream', buffer: bytes });
-      await expect.poll(() => messages.length).toBe(count + 1);
-      expect(messages[count]).toBe('Could not open bad.badgeway: ' + reason);
+      await expect(banner).toHaveText('Could not open bad.badgeway: ' + reason);
+      await expect(banner).toHaveClass(/\bshow\b/);
+      await expect(banner).toHaveClass(/\berror\b/);
+      await expect(banner).toHaveAttribute('role', 'alert');
       expect(await work()).toEqual(before);
     });
   }
@@ -213,8 +221,10 @@ test('a bad job file is refused with a message naming the problem, and the work 
   // Unknown fields are passed over; the job opens.
   await page.setInputFiles('#jobFile', { name: 'newer.badgeway', mimeType: 'application/octet-stream',
     buffer: await withJson((m) => { m.laterField = { a: 1 }; m.designs[0].laterToo = true; }) });
-  await page.waitForFunction(() => state.sheet.length === 1);
-  expect(messages).toHaveLength(cases.length);
+  await page.waitForFunction(() => badgeway.state.sheet.length === 1);
+  await expect(banner).toHaveText('Opened newer.badgeway');
+  await expect(banner).not.toHaveClass(/\berror\b/);
+  expect(dialogs).toEqual([]);
 });
 
 test('closing or reloading asks first only while there is unsaved work', async ({ ready: page }, info) => {

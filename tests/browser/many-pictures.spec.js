@@ -36,14 +36,17 @@ async function dropFiles(page, files) {
 }
 
 function sheet(page) {
-  return page.evaluate(() => ({
-    entries: state.sheet.map((e) => ({
-      name: e.name, qty: e.qty, width: e.img.width, file: e.img.name,
-      panX: e.panX, panY: e.panY, zoom: e.zoom, rotation: e.rotation, fill: e.fill,
-    })),
-    currentIsLast: state.sheet.length > 0 && state.img === state.sheet[state.sheet.length - 1].img,
-    current: { panX: state.panX, panY: state.panY, zoom: state.zoom, rotation: state.rotation, fill: state.fill },
-  }));
+  return page.evaluate(() => {
+    const { state } = badgeway;
+    return {
+      entries: state.sheet.map((e) => ({
+        name: e.name, qty: e.qty, width: e.img.width, file: e.img.name,
+        panX: e.panX, panY: e.panY, zoom: e.zoom, rotation: e.rotation, fill: e.fill,
+      })),
+      currentIsLast: state.sheet.length > 0 && state.img === state.sheet[state.sheet.length - 1].img,
+      current: { panX: state.panX, panY: state.panY, zoom: state.zoom, rotation: state.rotation, fill: state.fill },
+    };
+  });
 }
 
 const PLACED = { panX: 0, panY: 0, zoom: 1, rotation: 0 };
@@ -53,7 +56,7 @@ test('several chosen files become designs in their order, the last one current, 
   // One design on the sheet already, with a placement the new ones must not take.
   await page.click('#sample');
   await page.click('#zoomIn');
-  await page.evaluate(() => { state.rotation = 30; });
+  await page.evaluate(() => badgeway.actions.setPlacement({ rotation: 30 }));
   await page.click('#addSheet');
   await page.click('.swatch[data-fill="#1c2740"]');
 
@@ -74,7 +77,7 @@ test('several chosen files become designs in their order, the last one current, 
   // The whole batch is one step: one undo takes all three back, and the sample is current again.
   await page.click('#undo');
   expect((await sheet(page)).entries.map((e) => e.name)).toEqual(['Design 1']);
-  expect(await page.evaluate(() => state.img.name)).not.toMatch(/^art-/);
+  expect(await page.evaluate(() => badgeway.state.img.name)).not.toMatch(/^art-/);
   await expect(page.locator('#copies .sheet-item .item-name')).toHaveText(['Design 1']);
 });
 
@@ -85,6 +88,8 @@ test('dropped files: the good ones are added and the banner names the ones skipp
   await dropFiles(page, [a, HEIC, b, BROKEN_JPEG, PDF]);
   await expect(page.locator('#banner')).toHaveText(
     '2 designs added to the sheet. Could not read IMG_0001.HEIC, broken.jpg and flyer.pdf as pictures. Save them as JPEG or PNG and try again.');
+  // Skipped files are an error, which stays until closed so the list can be read.
+  await expect(page.locator('#banner')).toHaveClass(/\berror\b/);
   const got = await sheet(page);
   expect(got.entries.map((e) => [e.name, e.file, e.qty])).toEqual([['Design 1', 'art-100.png', 1], ['Design 2', 'art-130.png', 1]]);
   expect(got.currentIsLast).toBe(true);
@@ -98,25 +103,30 @@ test('dropped files: the good ones are added and the banner names the ones skipp
   // Only one good file: it becomes the current design as a single file does, and nothing is added.
   await dropFiles(page, [PDF, a]);
   await expect(page.locator('#banner')).toHaveText('Could not read flyer.pdf as a picture. Save it as JPEG or PNG and try again.');
-  expect(await page.evaluate(() => [state.img.name, state.sheet.some((e) => e.img === state.img), state.sheet.length]))
+  expect(await page.evaluate(() => {
+    const { state } = badgeway;
+    return [state.img.name, state.sheet.some((e) => e.img === state.img), state.sheet.length];
+  }))
     .toEqual(['art-100.png', false, 4]);
 });
 
 test('files decode one at a time, and a slow batch counts them in the banner', async ({ ready: page }) => {
   await openDesign(page);
-  // Each decode held back a while, to make the batch take longer than a moment.
+  // Each decode of a file's bytes held back a while, to make the batch take
+  // longer than a moment; the browser's own decoder still does the work.
   await page.evaluate(() => {
-    const decode = pictureFromBlob;
+    const decode = window.createImageBitmap;
     window.__decoding = 0;
     window.__most = 0;
     window.__banner = [];
     new MutationObserver(() => window.__banner.push(document.getElementById('banner').textContent))
       .observe(document.getElementById('banner'), { childList: true, characterData: true, subtree: true });
-    pictureFromBlob = async (blob, name) => {
+    window.createImageBitmap = async (source, ...rest) => {
+      if (!(source instanceof Blob)) return decode(source, ...rest);
       window.__most = Math.max(window.__most, ++window.__decoding);
       await new Promise((r) => setTimeout(r, 300));
       try {
-        return await decode(blob, name);
+        return await decode(source, ...rest);
       } finally {
         window.__decoding--;
       }
