@@ -1,5 +1,7 @@
 # make run   builds Badgeway and starts it.
-# make test  builds everything and runs every test.
+# make test  lints the page, runs every test and builds everything on the way.
+# make lint  lints the page's modules and the Node unit tests.
+# make unit  runs the Node unit tests of the page's pure logic.
 # make bench prints the benchmark figures.
 # Each target installs what it needs first (Debian packages, npm packages from
 # the lock file) and skips what is already there.
@@ -16,7 +18,7 @@ TEST_PACKAGES  := $(BUILD_PACKAGES) libgtest-dev python3 util-linux chromium qpd
                   g++-mingw-w64-x86-64-posix wine wine64
 BENCH_PACKAGES := $(BUILD_PACKAGES) python3 wrk nginx-light chromium
 
-.PHONY: run test bench build build-win setup-run setup-test setup-bench clean
+.PHONY: run test lint unit bench build build-win setup-run setup-test setup-bench clean
 
 define apt_install
 	@missing=$$(for p in $(1); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
@@ -27,7 +29,8 @@ define apt_install
 	fi
 endef
 
-# The page's fonts come from npm packages, so every build needs node_modules.
+# The page's fonts and its bundler (esbuild) come from npm packages, so every
+# build needs node_modules; so does the linter.
 # The browser tests and page benchmarks drive Debian's Chromium; never download one.
 define npm_install
 	@if [ ! -f node_modules/.package-lock.json ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then \
@@ -65,8 +68,20 @@ run: setup-run
 	@cmake --build $(BUILD) -j $(JOBS) --target badgeway
 	./$(BUILD)/badgeway
 
-test: setup-test build build-win
+# The linter and the unit tests need neither a build nor a browser, so they
+# run first and stop the rest when they fail. CTest's summary ends the output.
+test: setup-test lint unit build build-win
 	cd $(BUILD) && ctest --output-on-failure -j 2 --timeout 900
+
+lint:
+	$(npm_install)
+	npm run --silent lint
+
+# Named files, not the folder: later Node versions read the arguments as
+# patterns and no longer search a folder. No test files at all is a failure.
+unit:
+	@ls tests/node/*.test.mjs >/dev/null 2>&1 || { echo "No unit tests: nothing matches tests/node/*.test.mjs" >&2; exit 1; }
+	node --test tests/node/*.test.mjs
 
 bench: setup-bench
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DBADGEWAY_TESTS=OFF >/dev/null
