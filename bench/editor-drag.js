@@ -21,6 +21,7 @@ function figures(times) {
 // to the last one on the editor, which runs after the page's own handler.
 async function instrument(page) {
   await page.evaluate(() => {
+    const editor = document.getElementById('editor');
     window.__times = { handler: [], flushed: [] };
     window.__flush = false;
     let t0 = 0;
@@ -50,7 +51,7 @@ async function dragRun(page, flush) {
 run(async (browser, app) => {
   const page = await openPage(browser, app);
   await page.click('nav#nav [data-tab="design"]');
-  await page.waitForFunction(() => editor.style.width === '720px');
+  await page.waitForFunction(() => document.getElementById('editor').style.width === '720px');
   await instrument(page);
   console.log(`Editor repaint per pointer move during a drag (${MOVES} moves, 720 px editor, pixel ratio 2, headless Chromium)`);
   const cases = [

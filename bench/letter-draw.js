@@ -19,7 +19,7 @@ async function timeDraws(page) {
     const times = [];
     for (let i = 0; i < warmup + runs; i += 1) {
       const t0 = performance.now();
-      drawLetter();
+      badgeway.sheetPreview.drawLetter();
       letter.getContext('2d').getImageData(0, 0, 1, 1);
       times.push(performance.now() - t0);
     }
@@ -42,8 +42,9 @@ run(async (browser, app) => {
     wrap.style.flex = 'none';
   });
   const check = await page.evaluate(() => {
-    drawLetter();
-    const slots = layout(sizeOf().cutIn, state.gap).count;
+    const { state, sizes, papers, paper, layout, sheetPreview } = badgeway;
+    sheetPreview.drawLetter();
+    const slots = layout.layout(sizes.sizeOf(state).cutIn, state.gap, papers.paperOf(state.paper), paper.scaleOf(state)).count;
     return { width: document.getElementById('letter').style.width, slots, designs: state.sheet.length, ratio: devicePixelRatio };
   });
   if (check.width !== '700px' || check.slots !== 30 || check.designs !== DESIGNS || check.ratio !== 2) {

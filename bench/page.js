@@ -116,30 +116,29 @@ async function photoFiles(browser, { width, height, count = 1, noise = false }) 
 }
 
 // Chooses the files on disk through the design step's file input, as a person
-// would. With `toSheet` each becomes its own design: together where the page
-// takes several files at once, else one by one, each added with "Add to sheet".
+// would. With `toSheet` each becomes its own design: several chosen together
+// go onto the sheet at once; a single one is added with "Add to sheet".
 async function choosePhotoFiles(page, paths, { toSheet = false } = {}) {
-  if (toSheet && paths.length > 1 && await page.evaluate(() => typeof addFiles === 'function')) {
-    const want = await page.evaluate(() => state.sheet.length) + paths.length;
+  if (toSheet && paths.length > 1) {
+    const want = await page.evaluate(() => badgeway.state.sheet.length) + paths.length;
     await page.setInputFiles('#file', paths);
-    await page.waitForFunction((n) => state.sheet.length === n, want, { polling: 100, timeout: 0 });
+    await page.waitForFunction((n) => badgeway.state.sheet.length === n, want, { polling: 100, timeout: 0 });
     return;
   }
   for (const p of paths) {
-    await page.evaluate(() => { window.__before = state.img; });
+    await page.evaluate(() => { window.__before = badgeway.state.img; });
     await page.setInputFiles('#file', p);
-    await page.waitForFunction(() => state.img !== window.__before, null, { polling: 20, timeout: 0 });
-    if (toSheet) await page.evaluate(() => addCurrentToSheet());
+    await page.waitForFunction(() => badgeway.state.img !== window.__before, null, { polling: 20, timeout: 0 });
+    if (toSheet) await page.click('#addSheet');
   }
 }
 
 // Resolves once the page has made every decoded copy its views asked for (a
 // repaint that lacks one draws what it has and asks for it, and is repainted
 // when it is ready): while the picture module's copy queue is busy, and two
-// frames after. A page without such a queue settles after two frames.
+// frames after.
 async function settle(page) {
-  await page.evaluate(() => (typeof picturesSettled === 'function' ? picturesSettled()
-    : new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)))));
+  await page.evaluate(() => badgeway.pictures.picturesSettled());
 }
 
 // The resident memory, in bytes, now and at its peak, of the browser's

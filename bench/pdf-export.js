@@ -18,46 +18,70 @@ const { chooseSize, showStep } = require('../tests/pdf/pdf-tools');
 const RUNS = Number(process.env.RUNS) || 7;
 
 // Records, in the page, the moment of the press and of the download link's
-// click and the writer's own time, and keeps every canvas the export encodes so that the same rasters
-// can be encoded again alone.
+// click, and every encoding the export asks of a canvas (the canvas, its
+// arguments and the JPEG it got), so that the same rasters can be encoded
+// again alone and the same file written again by the writer alone.
 async function instrument(page) {
   await page.evaluate(() => {
     const toBlob = HTMLCanvasElement.prototype.toBlob;
-    window.bench = { pressed: 0, clicked: 0, writerMs: 0, canvases: [], toBlob };
+    window.bench = { pressed: 0, clicked: 0, encodings: [], toBlob };
     document.getElementById('save').addEventListener('click', () => { bench.pressed = performance.now(); }, true);
     const click = HTMLAnchorElement.prototype.click;
     HTMLAnchorElement.prototype.click = function () { bench.clicked = performance.now(); return click.call(this); };
-    HTMLCanvasElement.prototype.toBlob = function (...args) { bench.canvases.push(this); return toBlob.apply(this, args); };
-    const assemble = assemblePdf;
-    assemblePdf = (objects) => {
-      const t0 = performance.now();
-      const blob = assemble(objects);
-      bench.writerMs = performance.now() - t0;
-      return blob;
+    HTMLCanvasElement.prototype.toBlob = function (callback, ...args) {
+      const encoding = { canvas: this, args, blob: null };
+      bench.encodings.push(encoding);
+      return toBlob.call(this, (blob) => { encoding.blob = blob; callback(blob); }, ...args);
     };
   });
 }
 
+// The writer's own time: the objects of the file just saved, put together
+// again from the state and the export's JPEGs (one per distinct design, in the
+// order the placements first use them, as the export makes them) and written
+// by the page's writer, which must come out at the saved file's size.
+async function writerAlone(page, savedBytes) {
+  const { ms, size } = await page.evaluate(async () => {
+    const { state, sizes, papers, paper, layout, pageStream, pdfDocument, pdfWriter } = badgeway;
+    const size = sizes.sizeOf(state);
+    const sheetPaper = papers.paperOf(state.paper);
+    const lay = layout.layout(size.cutIn, state.gap, sheetPaper, paper.scaleOf(state));
+    const shown = layout.sheetShown(state);
+    const placements = layout.expandPlacements(shown.items, lay.count, shown.fill);
+    const made = await Promise.all(bench.encodings.map(async (e) => ({ jpeg: new Uint8Array(await e.blob.arrayBuffer()), px: e.canvas.width })));
+    const order = new Map();
+    for (const p of placements) if (!order.has(p.id)) order.set(p.id, order.size);
+    const rasters = placements.map((p) => made[order.get(p.id)]);
+    const objects = pdfDocument.pdfObjects(pageStream.sheetPages(rasters, lay, size, state.hair), sheetPaper);
+    const t0 = performance.now();
+    const blob = pdfWriter.assemblePdf(objects);
+    return { ms: performance.now() - t0, size: blob.size };
+  });
+  if (size !== savedBytes) throw new Error(`the writer alone made ${size} bytes, the export ${savedBytes}`);
+  return ms;
+}
+
 // The export's own encodings, repeated one after another on the same canvases:
-// encoding at the export's quality and reading the bytes, nothing else.
+// encoding at the export's type and quality and reading the bytes, nothing else.
 async function encodeAlone(page) {
   return page.evaluate(async () => {
-    const canvases = bench.canvases.splice(0);
+    const encodings = bench.encodings.splice(0);
     const t0 = performance.now();
-    for (const c of canvases) {
-      const blob = await new Promise((r) => bench.toBlob.call(c, r, 'image/jpeg', JPEG_QUALITY));
+    for (const e of encodings) {
+      const blob = await new Promise((r) => bench.toBlob.call(e.canvas, r, ...e.args));
       await blob.arrayBuffer();
     }
-    return { ms: performance.now() - t0, rasters: canvases.length };
+    return { ms: performance.now() - t0, rasters: encodings.length };
   });
 }
 
 async function exportOnce(page) {
   const [dl] = await Promise.all([page.waitForEvent('download'), page.click('#save')]);
   const bytes = fs.readFileSync(await dl.path());
-  const { pressed, clicked, writerMs } = await page.evaluate(() => ({ ...bench, canvases: null }));
+  const { pressed, clicked } = await page.evaluate(() => ({ pressed: bench.pressed, clicked: bench.clicked }));
   const text = bytes.toString('latin1');
   const jpegs = [...text.matchAll(/\/DCTDecode \/Length (\d+) >>/g)].map((m) => Number(m[1]));
+  const writerMs = await writerAlone(page, bytes.length);
   const alone = await encodeAlone(page);
   return { exportMs: clicked - pressed, writerMs, encodeMs: alone.ms, rasters: alone.rasters, size: bytes.length, jpegs };
 }

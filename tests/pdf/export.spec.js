@@ -109,12 +109,14 @@ test.describe('the letter PDF export', () => {
   test('with nothing to print the page asks for artwork and shows the design step', async ({ ready }) => {
     let downloads = 0;
     ready.on('download', () => downloads++);
-    let alerted = '';
-    ready.once('dialog', (d) => { alerted = d.message(); d.accept(); });
+    let dialogs = 0;
+    ready.on('dialog', (d) => { dialogs++; d.accept(); });
     await showStep(ready, 'preview');
     await ready.click('#save');
     await expect(ready.locator('#panel-design')).toBeVisible();
-    expect(alerted).toBe('Upload artwork first.');
+    await expect(ready.locator('#banner')).toHaveText('Upload artwork first.');
+    await expect(ready.locator('#banner')).toHaveClass(/\berror\b/);
+    expect(dialogs).toBe(0);
     await ready.waitForTimeout(500);
     expect(downloads).toBe(0);
   });
@@ -145,7 +147,9 @@ test.describe('the letter PDF export', () => {
     test.setTimeout(300_000);
     await chooseSize(ready, '1in');
     await composeSheet(ready, Array(10).fill(1));
-    await ready.evaluate(() => { for (let i = 0; i < state.sheet.length; i++) changeQty(i, '98'); });
+    // 98 more of each: the action behind each row's "+", in one step rather than 980 clicks.
+    await ready.evaluate(() => { for (let i = 0; i < badgeway.state.sheet.length; i++) badgeway.actions.changeQty(i, 98); });
+    await expect(ready.locator('.item-qty')).toHaveText(Array(10).fill('99'));
     const progress = [];
     await ready.exposeFunction('recordBanner', (t) => progress.push(t));
     await ready.evaluate(() => new MutationObserver(() => recordBanner(document.getElementById('banner').textContent))
@@ -185,6 +189,13 @@ test.describe('the PDF file name', () => {
     ['x'.repeat(79) + '\u{1F4CC}pins', 'x'.repeat(79) + '.pdf'],
   ];
 
+  // Page-side: the name the page gives the download, from what the field holds
+  // or from `raw`, at the size and paper in use.
+  const downloadName = ({ field, raw }) => {
+    const { state, sizes, papers, fileNames } = badgeway;
+    return fileNames.pdfDownloadName(field ? state.pdfName : raw, sizes.sizeOf(state), papers.paperOf(state.paper));
+  };
+
   // Two real downloads prove the wiring from the field to the saved file; the
   // rest of the table goes through the field and the naming rule in the page,
   // so the test does not hang on a dozen downloads on a busy machine.
@@ -199,18 +210,18 @@ test.describe('the PDF file name', () => {
     }
     for (const [raw, name] of names.slice(2)) {
       await ready.fill('#pdfName', raw);
-      expect(await ready.evaluate(() => pdfDownloadName(state.pdfName, sizeOf())), JSON.stringify(raw)).toBe(name);
+      expect(await ready.evaluate(downloadName, { field: true }), JSON.stringify(raw)).toBe(name);
     }
     await ready.fill('#pdfName', 'report.pdf.pdf');
-    expect(await ready.evaluate(() => state.pdfName)).toBe('report.pdf');
+    expect(await ready.evaluate(() => badgeway.state.pdfName)).toBe('report.pdf');
     await expect(ready.locator('#pdfName')).toHaveValue('report.pdf.pdf');
     for (const [raw, name] of notTypable) {
-      expect(await ready.evaluate(([r]) => pdfDownloadName(r, sizeOf()), [raw]), JSON.stringify(raw)).toBe(name);
+      expect(await ready.evaluate(downloadName, { raw }), JSON.stringify(raw)).toBe(name);
     }
   });
 
   test('the default name follows the size, and typed text stays when the size changes', async ({ ready }, info) => {
-    const stems = await ready.evaluate(() => SIZES.map(defaultPdfStem));
+    const stems = await ready.evaluate(() => badgeway.sizes.SIZES.map((s) => badgeway.fileNames.defaultPdfStem(s, badgeway.papers.paperOf('letter'))));
     expect(stems).toEqual(['1', '1.25', '1.5', '1.75', '2.25', '3', '3.5', '6'].map((s) => `Badgeway-${s}-inch-letter`));
     await expect(ready.locator('#pdfName')).toHaveAttribute('placeholder', 'Badgeway-2.25-inch-letter');
     await chooseSize(ready, '6in');

@@ -1,7 +1,7 @@
 // Print geometry, measured on the page as poppler renders it at 300 dpi: the
 // one-inch bar, and every pin's disc centred on its slot at the cut diameter.
 const { test, expect } = require('../browser/fixtures');
-const { download, renderGray, firstDark, discExtent, showStep, chooseSize, uploadPicture } = require('./pdf-tools');
+const { download, renderGray, firstDark, discExtent, showStep, chooseSize, uploadPicture, sheetLayout } = require('./pdf-tools');
 
 const DPI = 300;
 
@@ -21,7 +21,7 @@ test.describe('print geometry at 300 dpi', () => {
         await showStep(ready, 'preview');
         await ready.click('#hair');
       }
-      const { cutIn, cells } = await ready.evaluate(() => ({ cutIn: sizeOf().cutIn, ...layout(sizeOf().cutIn, state.gap) }));
+      const { cutIn, cells } = await sheetLayout(ready);
       const pdf = await download(ready, '#saveTop', info.outputDir);
       const img = renderGray(pdf.file, 1, DPI, info.outputDir);
       expect([img.width, img.height]).toEqual([2550, 3300]);

@@ -4,7 +4,7 @@
 const { test, expect } = require('../browser/fixtures');
 const {
   ONE_SLOT_STREAM, download, qpdfCheck, pdfinfo, pdfimages, renderGray, firstDark, discExtent,
-  showStep, chooseSize, uploadPicture,
+  showStep, chooseSize, uploadPicture, sheetLayout,
 } = require('./pdf-tools');
 
 const DPI = 300;
@@ -51,7 +51,7 @@ test.describe('the sheet PDF on every paper', () => {
         await enter(ready, '#calX', String(cal[0]));
         await enter(ready, '#calY', String(cal[1]));
       }
-      const lay = await ready.evaluate(() => layout(sizeOf().cutIn, state.gap));
+      const lay = await sheetLayout(ready);
       expect(lay.count).toBe(pins);
       const pdf = await download(ready, '#save', info.outputDir);
       expect(pdf.name).toBe(name);
@@ -100,10 +100,14 @@ test.describe('the sheet PDF on every paper', () => {
     await enter(ready, '#calY', '103');
     await ready.click('#calClear');
     await ready.selectOption('#paper', 'letter');
-    const pages = await ready.evaluate(() => ['letter', 'a4', 'legal'].map((p) => {
-      state.paper = p;
-      const lay = layout(sizeOf().cutIn, state.gap);
-      const objects = pdfObjects([{ jpeg: new Uint8Array([0]), px: 788 }], lay, sizeOf());
+    // What the page's own layout and writer make of the state the round trip
+    // left, on each paper in turn.
+    const pages = await ready.evaluate(() => ['letter', 'a4', 'legal'].map((id) => {
+      const { state, sizes, papers, paper, layout, pageStream, pdfDocument } = badgeway;
+      const size = sizes.sizeOf(state);
+      const lay = layout.layout(size.cutIn, state.gap, papers.paperOf(id), paper.scaleOf(state));
+      const pages = pageStream.sheetPages([{ jpeg: new Uint8Array([0]), px: 788 }], lay, size, state.hair);
+      const objects = pdfDocument.pdfObjects(pages, lay.paper);
       return { stream: objects[3].stream, page: objects[4] };
     }));
     expect(pages[0].stream).toBe(ONE_SLOT_STREAM);

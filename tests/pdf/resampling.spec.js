@@ -2,7 +2,7 @@
 // pictures with detail finer than a printed pixel, read back from the page's
 // raster function and from real exports rendered by poppler at 300 dpi.
 const { test, expect } = require('../browser/fixtures');
-const { download, renderGray, showStep, chooseSize } = require('./pdf-tools');
+const { download, renderGray, showStep, chooseSize, sheetLayout } = require('./pdf-tools');
 
 const DPI = 300;
 
@@ -55,19 +55,22 @@ async function pictureFile(page, kind, w = 4000, h = 3000) {
   return { name: `${kind}.${photo ? 'jpg' : 'png'}`, mimeType: photo ? 'image/jpeg' : 'image/png', buffer: Buffer.from(b64, 'base64') };
 }
 
-// Loads a file through the design step's file input and adds it to the sheet.
-async function addPicture(page, file) {
+// Loads a file through the design step's file input and adds it to the sheet,
+// placed first as `placement` says, if it says.
+async function addPicture(page, file, placement) {
   await showStep(page, 'design');
-  await page.evaluate(() => { window.previousPicture = state.img; });
+  await page.evaluate(() => { window.previousPicture = badgeway.state.img; });
   await page.setInputFiles('#file', file);
-  await page.waitForFunction(() => state.img && state.img !== window.previousPicture);
+  await page.waitForFunction(() => badgeway.state.img && badgeway.state.img !== window.previousPicture);
+  if (placement) await page.evaluate((p) => badgeway.actions.setPlacement(p), placement);
   await page.click('#addSheet');
 }
 
 // Page-side: the grey levels of one entry's print raster at a size (its red
 // channel, row by row), from the page's own raster function.
 const RASTER_GREYS = `async (entry, sizeId) => {
-  const r = await rasterItem(state.sheet[entry], SIZES.find((s) => s.id === sizeId));
+  const { state, sizes, printRaster } = badgeway;
+  const r = await printRaster.rasterItem(state.sheet[entry], sizes.SIZES.find((s) => s.id === sizeId), state.hair);
   const bitmap = await createImageBitmap(new Blob([r.jpeg], { type: 'image/jpeg' }));
   const c = document.createElement('canvas');
   c.width = c.height = r.px;
@@ -112,7 +115,7 @@ test('stripes finer than a printed pixel print flat grey and a sharp edge stays 
   await addPicture(ready, await pictureFile(ready, 'edge'));
 
   // Every size through the page's raster function.
-  const sizes = await ready.evaluate(() => SIZES.map((s) => s.id));
+  const sizes = await ready.evaluate(() => badgeway.sizes.SIZES.map((s) => s.id));
   for (const sizeId of sizes) {
     const stripes = await ready.evaluate(`(${RASTER_GREYS})(0, ${JSON.stringify(sizeId)})`);
     const c = stripes.px / 2;
@@ -128,7 +131,7 @@ test('stripes finer than a printed pixel print flat grey and a sharp edge stays 
   for (const sizeId of ['1in', '6in']) {
     await chooseSize(ready, sizeId);
     await showStep(ready, 'preview');
-    const { cutIn, cells } = await ready.evaluate(() => ({ cutIn: sizeOf().cutIn, ...layout(sizeOf().cutIn, state.gap) }));
+    const { cutIn, cells } = await sheetLayout(ready);
     const pdf = await download(ready, '#save', info.outputDir);
     // At 6 in each design has a page of its own.
     const slots = sizeId === '6in' ? [[1, cells[0]], [2, cells[0]]] : [[1, cells[0]], [1, cells[1]]];
@@ -155,9 +158,10 @@ test('stripes finer than a printed pixel print flat grey and a sharp edge stays 
 // canvas's "high" smoothing, which filters well reductions by half or more of
 // pictures without detail at the pixel's own size.
 const RASTER_AGAINST_BROWSER = `async (entry, sizeId, grey) => {
-  const size = SIZES.find((s) => s.id === sizeId);
+  const { state, sizes, printRaster, artwork } = badgeway;
+  const size = sizes.SIZES.find((s) => s.id === sizeId);
   const item = state.sheet[entry];
-  const r = await rasterItem(item, size);
+  const r = await printRaster.rasterItem(item, size, state.hair);
   const px = r.px;
   const read = (source) => {
     const c = document.createElement('canvas');
@@ -184,14 +188,13 @@ const RASTER_AGAINST_BROWSER = `async (entry, sizeId, grey) => {
   }
   const full = await createImageBitmap(item.img.blob);
   const whole = { width: full.width, height: full.height, copies: [{ scale: 1, bitmap: full, views: new Set() }] };
-  const t = tOf(item);
-  const m = Math.max(2, Math.ceil(1 / artworkScale(whole, px, size.cutIn, size.cutIn, t)));
+  const m = Math.max(2, Math.ceil(1 / artwork.artworkScale(whole, px, size.cutIn, size.cutIn, item.zoom)));
   const big = document.createElement('canvas');
   big.width = big.height = px * m;
   const g = big.getContext('2d');
   g.fillStyle = '#fff';
   g.fillRect(0, 0, px * m, px * m);
-  drawArtwork(g, whole, px * m, size.cutIn, size.cutIn, t);
+  artwork.drawArtwork(g, { ...item, img: whole }, px * m, size.cutIn, size);
   full.close();
   const ref = read(big);
   for (let y = 0; y < px; y++) {
@@ -206,12 +209,13 @@ const RASTER_AGAINST_BROWSER = `async (entry, sizeId, grey) => {
 
 test('the print raster matches a properly filtered reduction of the whole picture', async ({ ready }) => {
   test.setTimeout(600_000);
-  for (const kind of ['stripes', 'edge', 'photo']) await addPicture(ready, await pictureFile(ready, kind));
-  await ready.evaluate(() => {
-    state.hair = false;
-    // Zoomed, turned and moved as a user places a photo.
-    Object.assign(state.sheet[2], { zoom: 1.3, rotation: 20, panX: 0.2, panY: -0.1 });
-  });
+  await addPicture(ready, await pictureFile(ready, 'stripes'));
+  await addPicture(ready, await pictureFile(ready, 'edge'));
+  // Zoomed, turned and moved as a user places a photo.
+  await addPicture(ready, await pictureFile(ready, 'photo'), { zoom: 1.3, rotation: 20, panX: 0.2, panY: -0.1 });
+  await showStep(ready, 'preview');
+  await ready.click('#hair');
+  await expect(ready.locator('#hair')).not.toBeChecked();
   // Entry, size, and the plain grey the print should be, if it should be one.
   const cases = [[0, '1in', 127.5], [0, '6in', 127.5], [1, '2-25in'], [1, '6in'], [2, '3in'], [2, '6in']];
   for (const [entry, sizeId, grey] of cases) {
