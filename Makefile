@@ -3,12 +3,18 @@
 # make lint  lints the page's modules and the Node unit tests.
 # make unit  runs the Node unit tests of the page's pure logic.
 # make bench prints the benchmark figures.
+# make dist  builds the release archives for Windows and Linux into dist/.
 # Each target installs what it needs first (Debian packages, npm packages from
 # the lock file) and skips what is already there.
 
 SHELL := /bin/bash
 BUILD ?= build
 BUILD_WIN ?= build-win
+# The release builds keep folders of their own, so make dist leaves the
+# development builds as they are.
+BUILD_DIST ?= build-dist
+BUILD_DIST_WIN ?= build-dist-win
+DIST ?= dist
 JOBS ?= $(shell nproc)
 
 BUILD_PACKAGES := g++ cmake make libboost-dev
@@ -17,8 +23,13 @@ RUN_PACKAGES   := $(BUILD_PACKAGES) xdg-utils
 TEST_PACKAGES  := $(BUILD_PACKAGES) libgtest-dev python3 util-linux chromium qpdf poppler-utils unzip zip \
                   g++-mingw-w64-x86-64-posix wine wine64
 BENCH_PACKAGES := $(BUILD_PACKAGES) python3 wrk nginx-light chromium
+DIST_PACKAGES  := $(BUILD_PACKAGES) g++-mingw-w64-x86-64-posix python3
 
-.PHONY: run test lint unit bench build build-win setup-run setup-test setup-bench clean
+# Every file in the release archives is dated by the last commit, so the same
+# commit gives the same archives; outside git, by a fixed day.
+SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null || echo 1767225600)
+
+.PHONY: run test lint unit bench build build-win dist setup-run setup-test setup-bench setup-dist clean
 
 define apt_install
 	@missing=$$(for p in $(1); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
@@ -49,6 +60,10 @@ setup-bench:
 	$(call apt_install,$(BENCH_PACKAGES))
 	$(npm_install)
 
+setup-dist:
+	$(call apt_install,$(DIST_PACKAGES))
+	$(npm_install)
+
 # The Linux build's tests run the Windows build under Wine from here.
 build:
 	$(npm_install)
@@ -67,6 +82,19 @@ run: setup-run
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DBADGEWAY_TESTS=OFF >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target badgeway
 	./$(BUILD)/badgeway
+
+# Badgeway-VERSION-windows-x64.zip, badgeway-VERSION-linux-x86_64.tar.gz and
+# their SHA256SUMS, the version being CMakeLists.txt's. Each build's dist
+# target packs its own archive.
+dist: setup-dist
+	rm -rf $(DIST)
+	cmake -S . -B $(BUILD_DIST) -DCMAKE_BUILD_TYPE=Release -DBADGEWAY_TESTS=OFF -DBADGEWAY_RELEASE=ON \
+	  -DBADGEWAY_DIST_DIR=$(abspath $(DIST)) >/dev/null
+	SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH) cmake --build $(BUILD_DIST) -j $(JOBS) --target dist
+	cmake -S . -B $(BUILD_DIST_WIN) -DCMAKE_BUILD_TYPE=Release -DBADGEWAY_RELEASE=ON \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DBADGEWAY_DIST_DIR=$(abspath $(DIST)) >/dev/null
+	SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH) cmake --build $(BUILD_DIST_WIN) -j $(JOBS) --target dist
+	cd $(DIST) && LC_ALL=C sha256sum *.zip *.tar.gz > SHA256SUMS
 
 # The linter and the unit tests need neither a build nor a browser, so they
 # run first and stop the rest when they fail. CTest's summary ends the output.
@@ -93,4 +121,4 @@ bench: setup-bench
 	BADGEWAY_BIN=$(BUILD)/badgeway node bench/picture-memory.js
 
 clean:
-	rm -rf $(BUILD) $(BUILD_WIN)
+	rm -rf $(BUILD) $(BUILD_WIN) $(BUILD_DIST) $(BUILD_DIST_WIN) $(DIST)

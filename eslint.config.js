@@ -51,6 +51,11 @@ module.exports = [
     },
   },
   {
+    // The build defines the version for this one module (esbuild's --define).
+    files: ['web/js/units/version.js'],
+    languageOptions: { globals: { BADGEWAY_VERSION: 'readonly' } },
+  },
+  {
     files: ['tests/node/**/*.mjs'],
     languageOptions: { ecmaVersion: 'latest', sourceType: 'module', globals: globals.node },
   },

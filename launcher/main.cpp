@@ -2,14 +2,27 @@
 // opens it in the default browser.
 #include <chrono>
 #include <cstdio>
+#include <string_view>
 #include <thread>
 
 #include "browser.hpp"
 #include "embedded.hpp"
 #include "fatal.hpp"
 #include "server.hpp"
+#include "version.hpp"
 
-int main() {
+int main(int argc, char** argv) {
+    // No argument is how everyone starts it; an argument is a question for the console.
+    if (argc > 1) {
+        if (argc == 2 && std::string_view(argv[1]) == "--version") {
+            std::printf("Badgeway %s\n", BADGEWAY_VERSION);
+            return 0;
+        }
+        std::fputs("Usage: badgeway [--version] (with no argument it serves the page and opens the browser)\n",
+                   stderr);
+        return 2;
+    }
+
     std::error_code treeError;
     FileTree web = FileTree::embedded().sub("web", treeError);
     if (treeError) fatal("Badgeway could not load its files: %v", treeError);

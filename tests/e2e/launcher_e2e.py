@@ -16,6 +16,7 @@ import tempfile
 import time
 import unittest
 
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 BINARY = os.environ.get("BADGEWAY_BIN", "build/badgeway")
 PAGE = os.environ.get("BADGEWAY_PAGE", "build/web/index.html")
 MESSAGE = re.compile(rb"Badgeway is running at http://127\.0\.0\.1:(\d+)/\nClose this window to quit\.\n")
@@ -35,6 +36,12 @@ echo "opener: chatter on standard output"
 echo "opener: no method available" >&2
 exit 3
 """
+
+
+def project_version():
+    """The version CMakeLists.txt sets: the one the program must give."""
+    with open(os.path.join(ROOT, "CMakeLists.txt")) as f:
+        return re.search(r"project\(Badgeway VERSION ([0-9.]+)", f.read()).group(1)
 
 
 def page_bytes():
@@ -183,6 +190,24 @@ sys.stdout.buffer.write(repr((r.returncode, r.stdout, r.stderr)).encode())
         self.assertEqual(len(lines), 1, err)
         self.assertTrue(lines[0].startswith(FATAL_PORT) and lines[0].endswith("\n"), err)
         self.assertGreater(len(lines[0].strip()), len(FATAL_PORT), "the error's text is missing")
+        self.assertIsNone(read_record(folder, wait=0.5), "a browser was started")
+
+    def test_version_and_usage_answer_at_once_and_start_no_browser(self):
+        folder = opener_dir(self)
+        version = f"Badgeway {project_version()}\n".encode()
+        cases = [(["--version"], 0, version), (["--help"], 2, None), (["--version", "--version"], 2, None),
+                 (["serve"], 2, None), ([""], 2, None)]
+        for args, status, out in cases:
+            with self.subTest(args=args):
+                done = subprocess.run([BINARY, *args], env=dict(os.environ, PATH=folder), capture_output=True,
+                                      timeout=10)
+                self.assertEqual(done.returncode, status)
+                if out:
+                    self.assertEqual((done.stdout, done.stderr), (out, b""))
+                else:
+                    # One line of usage on standard error, nothing on standard output.
+                    self.assertEqual(done.stdout, b"")
+                    self.assertRegex(done.stderr, rb"\AUsage: badgeway \[--version\][^\n]*\n\Z")
         self.assertIsNone(read_record(folder, wait=0.5), "a browser was started")
 
     def test_fifty_idle_connections_do_not_delay_a_fresh_get(self):

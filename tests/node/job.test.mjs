@@ -7,6 +7,7 @@ import assert from "node:assert/strict";
 import { checkJob, readJob, jobBlob, jobPictureFile, refusal } from "../../web/js/files/job.js";
 import { zipBlob, readZip } from "../../web/js/files/zip.js";
 import { START, SHEET_FIELDS, DESIGN_FIELDS, designOf, sheetEntry } from "../../web/js/state/state.js";
+import { VERSION } from "../../web/js/units/version.js";
 
 const NOT_A_JOB = "it is not a Badgeway job file.";
 
@@ -76,9 +77,11 @@ describe("the job round trip", () => {
     assert.deepEqual(zip.names, ["job.json", "pictures/1-sample.png", "pictures/2-photo.jpg"]);
     assert.deepEqual(await zip.read("pictures/2-photo.jpg"), new Uint8Array(JPEG));
     const manifest = await manifestOf(blob);
+    // The format first, then the Badgeway that wrote it, for anyone reading the file.
+    assert.deepEqual(Object.keys(manifest).slice(0, 2), ["format", "madeWith"]);
     assert.deepEqual(
-      { format: manifest.format, ...Object.fromEntries([...SHEET_FIELDS, "pdfName"].map((k) => [k, manifest[k]])) },
-      { format: 1, sizeId: "1-5in", gap: 0.13, fillRest: true, hair: false, paper: "a4", customFace: 58, customCut: 70, calX: 100.5, calY: null, pdfName: "Fair pins" });
+      { format: manifest.format, madeWith: manifest.madeWith, ...Object.fromEntries([...SHEET_FIELDS, "pdfName"].map((k) => [k, manifest[k]])) },
+      { format: 1, madeWith: VERSION, sizeId: "1-5in", gap: 0.13, fillRest: true, hair: false, paper: "a4", customFace: 58, customCut: 70, calX: 100.5, calY: null, pdfName: "Fair pins" });
     assert.deepEqual(manifest.designs.map((d) => [d.name, d.qty, d.picture, d.textTop]),
       [["Design 1", 1, 0, ""], ["Design 2", 3, 1, "FAIR 2026"], ["Design 4", 2, null, ""]]);
     assert.equal(manifest.current.picture, 1);
@@ -100,6 +103,30 @@ describe("the job round trip", () => {
     // Saved again, the job read back makes the very same file.
     const again = { ...START, ...job.fields, ...job.current, sheet: job.designs.map((d, i) => ({ id: i + 1, ...d })) };
     assert.ok(Buffer.from(await (await jobBlob(again)).arrayBuffer()).equals(Buffer.from(await blob.arrayBuffer())));
+  });
+
+  test("opening passes over madeWith: a job opens the same without it, from a later Badgeway, or with any value", async () => {
+    const blob = await jobBlob(fairJob());
+    const zip = await readZip(blob);
+    const manifest = await manifestOf(blob);
+    const opened = async (file) => {
+      const job = await readJob(file, decode);
+      return { fields: job.fields, current: await described(job.current), designs: await Promise.all(job.designs.map(described)) };
+    };
+    const withMadeWith = async (change) => {
+      const m = { ...manifest };
+      change(m);
+      const files = [{ name: "job.json", bytes: new TextEncoder().encode(JSON.stringify(m)) }];
+      for (const name of zip.names.filter((n) => n !== "job.json")) files.push({ name, bytes: await zip.read(name) });
+      return zipBlob(files);
+    };
+    const expected = await opened(blob);
+    const cases = [
+      ["an older job, without it", (m) => { delete m.madeWith; }],
+      ["a later Badgeway's", (m) => { m.madeWith = "Badgeway 9.0.0"; }],
+      ["a value that is no name", (m) => { m.madeWith = { name: 5 }; }],
+    ];
+    for (const [what, change] of cases) assert.deepEqual(await opened(await withMadeWith(change)), expected, what);
   });
 
   test("a new page's job: no pictures, a blank current design, an empty sheet", async () => {

@@ -8,6 +8,7 @@ import * as papers from "./units/papers.js";
 import * as ranges from "./units/ranges.js";
 import * as fonts from "./units/fonts.js";
 import * as fileNames from "./units/file-names.js";
+import * as version from "./units/version.js";
 import * as stateModule from "./state/state.js";
 import * as history from "./state/history.js";
 import * as actions from "./state/actions.js";
@@ -19,6 +20,7 @@ import * as text from "./draw/text.js";
 import * as printResolution from "./draw/print-resolution.js";
 import * as printRaster from "./draw/print-raster.js";
 import * as message from "./views/message.js";
+import * as about from "./views/about.js";
 import * as screen from "./views/screen.js";
 import * as controlLimits from "./views/control-limits.js";
 import * as nav from "./views/nav.js";
@@ -46,7 +48,7 @@ import * as job from "./files/job.js";
 // panels are switched first, so a canvas shown by a change measures its box
 // after the change has shown it.
 const fontsLoaded = text.loadFonts();
-for (const m of [message, controlLimits, nav, sizeCards, editor, placement, fill, samples, textControls,
+for (const m of [message, about, controlLimits, nav, sizeCards, editor, placement, fill, samples, textControls,
   sheetList, sheetPreview, paperControls, gestures, pdfExport, testPage, job]) {
   m.init();
 }
@@ -59,10 +61,10 @@ window.addEventListener("resize", () => actions.announce(["screen"]));
 // record and every module's exports under the module's name.
 window.badgeway = {
   state: stateModule.state,
-  units, numbers, sizes, papers, ranges, fonts, fileNames,
+  units, numbers, sizes, papers, ranges, fonts, fileNames, version,
   stateModule, history, actions,
   layout, paper, pictures, artwork, text, printResolution, printRaster,
-  message, screen, controlLimits, nav, sizeCards, editor, placement, fill, samples, textControls,
+  message, about, screen, controlLimits, nav, sizeCards, editor, placement, fill, samples, textControls,
   addPictures, sheetList, sheetPreview, paperControls, gestures,
   download, pdfWriter, pdfDocument, pageStream, pdfExport, testPage, zip, job,
 };

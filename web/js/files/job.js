@@ -3,6 +3,7 @@ import { paperError, paperOf } from "../units/papers.js";
 import { inRange } from "../units/ranges.js";
 import { isHexColour } from "../units/numbers.js";
 import { isDesignName, pdfDownloadName, pdfStemOf, safeStem } from "../units/file-names.js";
+import { VERSION } from "../units/version.js";
 import { state, START, DESIGN_FIELDS, SHEET_FIELDS, hasText } from "../state/state.js";
 import { snapshot, sameSnapshot } from "../state/history.js";
 import { openWork } from "../state/actions.js";
@@ -16,6 +17,8 @@ import { readZip, zipBlob } from "./zip.js";
 
 // Job files: the whole job in one ZIP, a versioned job.json beside every
 // picture's original file, so a sheet can be closed and printed again later.
+// job.json names the Badgeway that wrote it (madeWith), for people reading
+// it; opening passes over that as over any field it does not know.
 // Opening checks everything by the controls' own rules before anything
 // changes; a refused file leaves the work as it was. Also the guard that asks
 // before a tab with unsaved work closes.
@@ -219,7 +222,7 @@ export async function jobBlob(s) {
     }
     return out;
   };
-  const json = { format: JOB_FORMAT };
+  const json = { format: JOB_FORMAT, madeWith: VERSION };
   for (const k of SHEET_FIELDS) json[k] = s[k];
   json.pdfName = s.pdfName;
   // Pictures are numbered in sheet order, the current design's last.
