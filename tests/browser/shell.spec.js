@@ -72,6 +72,29 @@ test.describe('start-up', () => {
     })).toEqual(['2.25 inch', 2.625, 2.25, 2]);
   });
 
+  test('every control takes its limits from the table of ranges and its value from the start state', async ({ ready }) => {
+    // Written out here, not read from the table: a wrong entry must show.
+    const limits = {
+      gap: ['0', '1.5', '0.01'],
+      customFace: ['15', '160', '0.1'],
+      customCut: ['17', '190', '0.1'],
+      calX: ['90', '110', '0.1'],
+      calY: ['90', '110', '0.1'],
+      rot: ['-180', '180', '1'],
+      textSize: ['4', '72', '0.5'],
+      textOutlineWidth: ['0.25', '6', '0.25'],
+    };
+    for (const [id, [min, max, step]] of Object.entries(limits)) {
+      const field = ready.locator('#' + id);
+      await expect(field, id).toHaveAttribute('min', min);
+      await expect(field, id).toHaveAttribute('max', max);
+      await expect(field, id).toHaveAttribute('step', step);
+    }
+    for (const id of ['textTop', 'textCenter', 'textBottom']) await expect(ready.locator('#' + id)).toHaveAttribute('maxlength', '100');
+    const values = { gap: '0.12', customFace: '58', customCut: '70', calX: '', rot: '0', textSize: '14', textOutlineWidth: '1', fill: '#ffffff', textColour: '#000000', textOutlineColour: '#ffffff' };
+    for (const [id, value] of Object.entries(values)) await expect(ready.locator('#' + id), id).toHaveValue(value);
+  });
+
   test('draws no canvas: each keeps its markup size until its step is shown', async ({ ready }) => {
     const sizes = await ready.evaluate(() => ['editor', 'letter', 'face'].map((id) => {
       const c = document.getElementById(id);

@@ -2,25 +2,31 @@
 // start-up, and job files are checked by it, so a control and a file can
 // never disagree about what a value may be.
 //
-// min/max/step: a number field or slider; start: its value on a new page;
-// maxLength: a text field. `controls` are the ids of the elements that show
-// the value; `name` and `unit` word the message for a value out of range.
+// min/max/step: a number field or slider (its value on a new page is the
+// state's start value); maxLength: a text field. `controls` are the ids of the
+// elements that show the value; `name` and `unit` word the message for a
+// value out of range.
+
+// What presses and dies outside the catalogue take, in millimetres: the face,
+// and the wrap that the cut adds to it across, which tucks under the crimp.
+const FACE_MM = { min: 15, max: 160 };
+const WRAP_MM = { min: 2, max: 30 };
+
 export const RANGES = {
-  gap: { min: 0, max: 1.5, step: 0.01, start: 0.12, controls: ["gap"], name: "pin spacing", unit: "in" },
-  customFace: { min: 15, max: 160, step: 0.1, start: 58, controls: ["customFace"], name: "custom face", unit: "mm" },
-  // What the cut adds to the face across: the wrap that tucks under the crimp.
-  customWrap: { min: 2, max: 30, name: "wrap", unit: "mm" },
+  gap: { min: 0, max: 1.5, step: 0.01, controls: ["gap"], name: "pin spacing", unit: "in" },
+  customFace: { min: FACE_MM.min, max: FACE_MM.max, step: 0.1, controls: ["customFace"], name: "custom face", unit: "mm" },
+  customWrap: { ...WRAP_MM, name: "wrap", unit: "mm" },
   // The cut field's own limits are the face's plus the wrap's.
-  customCut: { min: 17, max: 190, step: 0.1, start: 70, controls: ["customCut"], name: "custom cut", unit: "mm" },
+  customCut: { min: FACE_MM.min + WRAP_MM.min, max: FACE_MM.max + WRAP_MM.max, step: 0.1, controls: ["customCut"], name: "custom cut", unit: "mm" },
   // A 100 mm ruler printed outside these is a wrong setting, not a printer's drift.
   calibration: { min: 90, max: 110, step: 0.1, controls: ["calX", "calY"], name: "ruler reading", unit: "mm" },
-  rotation: { min: -180, max: 180, step: 1, start: 0, controls: ["rot"], name: "rotation", unit: "°" },
+  rotation: { min: -180, max: 180, step: 1, controls: ["rot"], name: "rotation", unit: "°" },
   // The zoom as a factor of the cover scale; the slider shows it in millimetres
   // of picture width, so its limits follow the size (see artwork.js).
-  zoom: { min: 0.2, max: 6, start: 1, name: "zoom", unit: "" },
+  zoom: { min: 0.2, max: 6, name: "zoom", unit: "" },
   text: { maxLength: 100, controls: ["textTop", "textCenter", "textBottom"], name: "text", unit: "characters" },
-  textSize: { min: 4, max: 72, step: 0.5, start: 14, controls: ["textSize"], name: "text size", unit: "pt" },
-  textOutlineWidth: { min: 0.25, max: 6, step: 0.25, start: 1, controls: ["textOutlineWidth"], name: "outline width", unit: "pt" },
+  textSize: { min: 4, max: 72, step: 0.5, controls: ["textSize"], name: "text size", unit: "pt" },
+  textOutlineWidth: { min: 0.25, max: 6, step: 0.25, controls: ["textOutlineWidth"], name: "outline width", unit: "pt" },
   qty: { min: 1, max: 99, name: "quantity", unit: "" },
 };
 
