@@ -31,7 +31,6 @@ const JOB_MANIFEST = "job.json";
 const JOB_DEFAULTS = START;
 
 const isNumber = (v) => typeof v === "number" && Number.isFinite(v);
-const within = (key) => (v) => (inRange(key, v) ? v : undefined);
 const isBoolean = (v) => (typeof v === "boolean" ? v : undefined);
 
 // For each field read from a job: how the message names it, and the rule that
@@ -51,7 +50,7 @@ const JOB_RULES = {
   pdfName: ["the PDF file name", (v) => (typeof v === "string" ? pdfStemOf(v) : undefined)],
   panX: ["pan", (v) => (isNumber(v) ? v : undefined)],
   panY: ["pan", (v) => (isNumber(v) ? v : undefined)],
-  zoom: ["zoom", within("zoom")],
+  zoom: ["zoom", (v) => (inRange("zoom", v) ? v : undefined)],
   // The slider holds whole degrees.
   rotation: ["rotation", (v) => (inRange("rotation", v) ? Math.round(v) : undefined)],
   fill: ["background colour", (v) => (isHexColour(v) ? v : undefined)],

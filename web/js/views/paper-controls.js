@@ -1,8 +1,7 @@
-import { PAPERS, paperOf } from "../units/papers.js";
+import { PAPERS, paperOf, paperError } from "../units/papers.js";
 import { sizeOf } from "../units/sizes.js";
 import { numberOf } from "../units/numbers.js";
-import { defaultPdfStem } from "../units/file-names.js";
-import { paperError } from "../units/papers.js";
+import { defaultPdfStem, pdfStemOf } from "../units/file-names.js";
 import { state } from "../state/state.js";
 import { watch, setPaper, setGap, setCalibration } from "../state/actions.js";
 import { clampGap } from "../draw/layout.js";
@@ -45,7 +44,7 @@ function syncPdfName() {
   const field = byId("pdfName");
   field.placeholder = defaultPdfStem(sizeOf(state), paperOf(state.paper));
   // The field keeps what is typed; only a change from elsewhere (a job) is written.
-  if (field.value.replace(/\.pdf$/i, "") !== state.pdfName) field.value = state.pdfName;
+  if (pdfStemOf(field.value) !== state.pdfName) field.value = state.pdfName;
 }
 
 function choosePaper(id) {
