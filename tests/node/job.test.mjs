@@ -46,7 +46,8 @@ function fairJob() {
   const design = (change) => ({ ...designOf(START), ...change });
   return {
     ...START,
-    sizeId: "1-5in", gap: 0.13, fillRest: true, hair: false, paper: "a4", calX: 100.5, calY: null, pdfName: "Fair pins",
+    sizeId: "1-5in", gap: 0.13, margin: 0.25, arrange: "staggered", fillRest: true, hair: false, paper: "a4", calX: 100.5, calY: null,
+    pdfName: "Fair pins",
     ...design({ img: photo, zoom: 0.9, panX: -0.1 }),
     sheet: [
       sheetEntry(1, "Design 1", 1, design({ img: sample, zoom: 1.1, rotation: -35, fill: "#c4a35a" })),
@@ -81,7 +82,8 @@ describe("the job round trip", () => {
     assert.deepEqual(Object.keys(manifest).slice(0, 2), ["format", "madeWith"]);
     assert.deepEqual(
       { format: manifest.format, madeWith: manifest.madeWith, ...Object.fromEntries([...SHEET_FIELDS, "pdfName"].map((k) => [k, manifest[k]])) },
-      { format: 1, madeWith: VERSION, sizeId: "1-5in", gap: 0.13, fillRest: true, hair: false, paper: "a4", customFace: 58, customCut: 70, calX: 100.5, calY: null, pdfName: "Fair pins" });
+      { format: 1, madeWith: VERSION, sizeId: "1-5in", gap: 0.13, margin: 0.25, arrange: "staggered", fillRest: true, hair: false,
+        paper: "a4", customFace: 58, customCut: 70, calX: 100.5, calY: null, pdfName: "Fair pins" });
     assert.deepEqual(manifest.designs.map((d) => [d.name, d.qty, d.picture, d.textTop]),
       [["Design 1", 1, 0, ""], ["Design 2", 3, 1, "FAIR 2026"], ["Design 4", 2, null, ""]]);
     assert.equal(manifest.current.picture, 1);
@@ -194,7 +196,7 @@ describe("the job checks", () => {
       m.pdfName = "Fair pins.PDF";
       m.current.textTop = "TEXT ONLY";
       // The limits themselves.
-      Object.assign(m, { gap: 1.5, calX: 90, calY: 110, customFace: 15, customCut: 17 });
+      Object.assign(m, { gap: 1.5, calX: 90, calY: 110, customFace: 15, customCut: 17, margin: 0.12, arrange: "most" });
       Object.assign(m.designs[0], { zoom: 6, qty: 99 });
       Object.assign(m.current, { zoom: 0.2, rotation: -180 });
     }));
@@ -205,6 +207,11 @@ describe("the job checks", () => {
     assert.equal(job.fields.pdfName, "Fair pins");
     assert.deepEqual([job.fields.gap, job.fields.calX, job.fields.calY, job.designs[0].zoom, job.designs[0].qty, job.current.zoom],
       [1.5, 90, 110, 6, 99, 0.2]);
+    assert.deepEqual([job.fields.margin, job.fields.arrange], [0.12, "most"]);
+    // A job from before the margin and the arrangement (GOOD has neither) opens at today's sheet.
+    assert.deepEqual(["margin", "arrange"].map((k) => checkJob(GOOD).fields[k]), [0.5, "rows"]);
+    // A margin between hundredths is held to them, as the field holds it.
+    assert.equal(checkJob(spoilt((m) => { m.margin = 0.254; })).fields.margin, 0.25);
     assert.ok(!("laterField" in job.fields) && !("laterToo" in job.designs[0]));
     // A sheet entry of text alone is a design.
     assert.equal(reasonOf(spoilt((m) => { m.designs[0].picture = null; m.designs[0].textBottom = "GO"; })), "accepted");
@@ -223,6 +230,13 @@ describe("the job checks", () => {
       ["a design that is no record", spoilt((m) => { m.designs.push(null); }), "design 2 is missing."],
       ["a current design that is no record", spoilt((m) => { m.current = 5; }), "the current design is missing."],
       ["a spacing of 2 in", spoilt((m) => { m.gap = 2; }), "the pin spacing 2 is out of range."],
+      ["a margin of 0.1 in", spoilt((m) => { m.margin = 0.1; }), "the margin 0.1 is out of range."],
+      ["a margin as text", spoilt((m) => { m.margin = "0.25"; }), 'the margin "0.25" is out of range.'],
+      ["an unknown arrangement", spoilt((m) => { m.arrange = "hexagons"; }), 'the arrangement "hexagons" is out of range.'],
+      ["a 6 inch pin at a 1 in margin, printed large", spoilt((m) => { Object.assign(m, { sizeId: "6in", margin: 1, calX: 95 }); }),
+        "its pin does not fit on the page: A 6 inch pin (6.5 in cut) does not fit on letter paper at a 1 in margin with this printer correction."],
+      ["a custom size too large for its margin", spoilt((m) => { Object.assign(m, { customFace: 160, customCut: 180, margin: 0.75 }); }),
+        "its custom size is out of range: A 180 mm cut does not fit on letter paper at a 0.75 in margin: at most 177.8 mm."],
       ["an unknown size", spoilt((m) => { m.sizeId = "9in"; }), 'the pin size "9in" is out of range.'],
       ["a paper not in the list", spoilt((m) => { m.paper = "b5"; }), 'the paper "b5" is out of range.'],
       ["a ruler read as 120 mm", spoilt((m) => { m.calX = 120; }), "the printer correction 120 is out of range."],

@@ -34,6 +34,7 @@ import * as addPictures from "./views/add-pictures.js";
 import * as sheetList from "./views/sheet-list.js";
 import * as sheetPreview from "./views/sheet-preview.js";
 import * as paperControls from "./views/paper-controls.js";
+import * as arrangement from "./views/arrangement.js";
 import * as gestures from "./views/gestures.js";
 import * as download from "./files/download.js";
 import * as pdfWriter from "./files/pdf-writer.js";
@@ -49,7 +50,7 @@ import * as job from "./files/job.js";
 // after the change has shown it.
 const fontsLoaded = text.loadFonts();
 for (const m of [message, about, controlLimits, nav, sizeCards, editor, placement, fill, samples, textControls,
-  sheetList, sheetPreview, paperControls, gestures, pdfExport, testPage, job]) {
+  sheetList, sheetPreview, paperControls, arrangement, gestures, pdfExport, testPage, job]) {
   m.init();
 }
 
@@ -65,6 +66,6 @@ window.badgeway = {
   stateModule, history, actions,
   layout, paper, pictures, artwork, text, printResolution, printRaster,
   message, about, screen, controlLimits, nav, sizeCards, editor, placement, fill, samples, textControls,
-  addPictures, sheetList, sheetPreview, paperControls, gestures,
+  addPictures, sheetList, sheetPreview, paperControls, arrangement, gestures,
   download, pdfWriter, pdfDocument, pageStream, pdfExport, testPage, zip, job,
 };

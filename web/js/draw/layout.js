@@ -3,9 +3,9 @@ import { numberOf } from "../units/numbers.js";
 import { RANGES } from "../units/ranges.js";
 import { START, hasArtwork, sheetEntry } from "../state/state.js";
 
-// Where pins land on a page. The sheet preview, the PDF and the size cards'
-// counts all take their slots from layout and expandPlacements, so screen and
-// print agree.
+// Where pins land on a page. The sheet preview, the PDF, the size cards'
+// counts and the arrangement hint all take their slots from layout and
+// expandPlacements, so screen and print agree.
 
 // A spacing in whole hundredths of an inch within its range. Takes a number
 // or the slider's text; anything else, or text that is no number, gives the
@@ -17,21 +17,48 @@ export function clampGap(g) {
   return Math.min(RANGES.gap.max, Math.max(RANGES.gap.min, hundredths * 0.01));
 }
 
-// The part of a page where pins may stand: inside the margins and above the
-// footer band.
-export function usableArea(paper) {
-  return { w: paper.w - SHEET.margin * 2, h: paper.h - SHEET.margin * 2 - SHEET.footer };
+// A margin in whole hundredths of an inch, from a number or the field's
+// text; NaN for anything that is no number. The range is checked apart.
+export function marginOf(v) {
+  const n = typeof v === "number" || typeof v === "string" ? numberOf(v) : NaN;
+  if (!Number.isFinite(n)) return NaN;
+  return Math.floor(n / 0.01 + 0.5) * 0.01;
 }
 
-// The grid of cut circles for one size on one paper: as many columns and rows
-// as fit in the usable area (no gap after the last pin), centred in it. The
-// printer correction (scale) stretches every pin and gap along each axis,
-// while the margins stay where they are, so a stretched grid may hold fewer
-// pins. Cells are the top-left corners of the boxes (cellW × cellH) enclosing
-// each cut circle, row by row.
-export function layout(cutIn, gap, paper, scale) {
+// Where the footer's band stands at a margin (its bottom edge, in inches
+// above the page's bottom edge), and how far above the bottom margin the
+// pins keep clear. See SHEET.
+export function footerPlace(margin) {
+  if (margin >= SHEET.footerInMargin) return { bottom: margin - SHEET.footer, clear: SHEET.footerClear };
+  return { bottom: margin, clear: SHEET.footer };
+}
+
+// The part of a page where pins may stand: inside the margins and above the
+// footer's place.
+export function usableArea(paper, margin = START.margin) {
+  return { w: paper.w - margin * 2, h: paper.h - margin * 2 - footerPlace(margin).clear };
+}
+
+// The pins of one size on one paper at a margin, in an arrangement ("rows",
+// "staggered" or "most": whichever of the two fits more, rows on a tie).
+// Every arrangement keeps at least the spacing between any two cut circles
+// and is centred in the usable area. The printer correction (scale) stretches
+// every pin and gap along each axis, while the margins stay where they are,
+// so a stretched sheet may hold fewer pins. Cells are the top-left corners of
+// the boxes (cellW × cellH) enclosing each cut circle, row by row.
+export function layout(cutIn, gap, paper, scale, margin = START.margin, arrange = "rows") {
   const g = clampGap(gap);
-  const { w: usableW, h: usableH } = usableArea(paper);
+  const rows = squareRows(cutIn, g, paper, scale, margin);
+  if (arrange === "rows") return rows;
+  const staggered = staggeredRows(cutIn, g, paper, scale, margin);
+  if (arrange === "staggered" || staggered.count > rows.count) return staggered;
+  return rows;
+}
+
+// As many columns and rows as fit in the usable area (no gap after the last
+// pin), centred in it.
+function squareRows(cutIn, g, paper, scale, margin) {
+  const { w: usableW, h: usableH } = usableArea(paper, margin);
   const cellW = cutIn * scale.x;
   const cellH = cutIn * scale.y;
   const gapX = g * scale.x;
@@ -42,13 +69,58 @@ export function layout(cutIn, gap, paper, scale) {
   const rows = Math.max(1, Math.floor((usableH + gapY) / pitchY));
   const gridW = cols * cellW + (cols - 1) * gapX;
   const gridH = rows * cellH + (rows - 1) * gapY;
-  const ox = SHEET.margin + (usableW - gridW) / 2;
-  const oy = SHEET.margin + (usableH - gridH) / 2;
+  const ox = margin + (usableW - gridW) / 2;
+  const oy = margin + (usableH - gridH) / 2;
   const cells = [];
   for (let r = 0; r < rows; r++) {
     for (let c = 0; c < cols; c++) cells.push({ x: ox + c * pitchX, y: oy + r * pitchY });
   }
-  return { cols, rows, count: cols * rows, cells, cellW, cellH, paper, scale };
+  return { arrangement: "rows", cols, rows, count: cols * rows, cells, cellW, cellH, paper, scale, margin, footer: footerPlace(margin) };
+}
+
+// Lines of pins one pitch apart along the line, each other line shifted by
+// half a pitch and the lines (cut + spacing) × √3/2 apart, so that a pin and
+// its neighbours in the next line are one pitch apart too. In true inches
+// (before the correction), within `along` × `across`; u runs along the lines.
+function staggeredLines(cutIn, g, along, across) {
+  const pitch = cutIn + g;
+  const linePitch = pitch * Math.sqrt(3) / 2;
+  const long = Math.max(1, Math.floor((along + g) / pitch));
+  const lines = Math.max(1, Math.floor((across - cutIn) / linePitch) + 1);
+  // A shifted line holds as many pins when half a pitch is left over, else one fewer.
+  const short = lines > 1 ? Math.floor((along + g - pitch / 2) / pitch) : 0;
+  const shifted = Math.max(0, Math.min(short, long));
+  const spanAlong = long * pitch - g + (shifted === long ? pitch / 2 : 0);
+  const spanAcross = cutIn + (lines - 1) * linePitch;
+  const spots = [];
+  for (let k = 0; k < lines; k++) {
+    const odd = k % 2 === 1;
+    for (let i = 0; i < (odd ? shifted : long); i++) spots.push({ u: (odd ? pitch / 2 : 0) + i * pitch, v: k * linePitch });
+  }
+  return { spots, spanAlong, spanAcross, lines, perLine: [long, shifted] };
+}
+
+// Staggered rows, tried with the lines across the page and down it; the one
+// that fits more, across on a tie.
+function staggeredRows(cutIn, g, paper, scale, margin) {
+  const { w: usableW, h: usableH } = usableArea(paper, margin);
+  const trueW = usableW / scale.x;
+  const trueH = usableH / scale.y;
+  const across = staggeredLines(cutIn, g, trueW, trueH);
+  const down = staggeredLines(cutIn, g, trueH, trueW);
+  const useDown = down.spots.length > across.spots.length;
+  const lines = useDown ? down : across;
+  const spanW = (useDown ? lines.spanAcross : lines.spanAlong) * scale.x;
+  const spanH = (useDown ? lines.spanAlong : lines.spanAcross) * scale.y;
+  const ox = margin + (usableW - spanW) / 2;
+  const oy = margin + (usableH - spanH) / 2;
+  const cells = lines.spots.map(({ u, v }) => (useDown ? { x: ox + v * scale.x, y: oy + u * scale.y } : { x: ox + u * scale.x, y: oy + v * scale.y }));
+  // Down the page, the lines are columns: the slots are still filled row by row.
+  if (useDown) cells.sort((a, b) => (Math.abs(a.y - b.y) > 1e-9 ? a.y - b.y : a.x - b.x));
+  return {
+    arrangement: "staggered", lines: useDown ? "down" : "across", perLine: lines.perLine, count: cells.length,
+    cells, cellW: cutIn * scale.x, cellH: cutIn * scale.y, paper, scale, margin, footer: footerPlace(margin),
+  };
 }
 
 // Each item once per copy, in order; with filling on, the last copy repeats

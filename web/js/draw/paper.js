@@ -1,8 +1,10 @@
 import { MM_PER_IN } from "../units/units.js";
 import { paperOf } from "../units/papers.js";
+import { sizeOf } from "../units/sizes.js";
 import { numberOf, shortNum } from "../units/numbers.js";
-import { RANGES } from "../units/ranges.js";
-import { usableArea } from "./layout.js";
+import { RANGES, rangeError } from "../units/ranges.js";
+import { START } from "../state/state.js";
+import { usableArea, marginOf } from "./layout.js";
 
 // The rules of the paper, a pin size for the user's own press and die, and
 // the printer correction that the test page measures.
@@ -28,14 +30,28 @@ export function scaleOf(r) {
 
 // The largest cut, in millimetres, of which one pin fits inside the margins
 // of the paper at the correction.
-export function largestCutMm(paper, scale) {
-  const area = usableArea(paper);
+export function largestCutMm(paper, scale, margin = START.margin) {
+  const area = usableArea(paper, margin);
   return Math.min(area.w / scale.x, area.h / scale.y) * MM_PER_IN;
 }
 
+// A margin in words, in inches and, on paper measured in millimetres, in
+// those as well: "0.25 in", "0.25 in (6.4 mm)".
+export function marginText(margin, paper) {
+  const inches = shortNum(margin, 2) + " in";
+  return paper.unit === "mm" ? inches + " (" + shortNum(margin * MM_PER_IN, 1) + " mm)" : inches;
+}
+
+// " at a 0.25 in margin" and " with this printer correction", as they apply.
+function fitWords(paper, scale, margin) {
+  const atMargin = margin !== START.margin ? " at a " + marginText(margin, paper) + " margin" : "";
+  const corrected = scale.x !== 1 || scale.y !== 1 ? " with this printer correction" : "";
+  return atMargin + corrected;
+}
+
 // Why a custom face and cut (text or numbers, in millimetres) cannot be used
-// on the paper at the correction, or null when they can.
-export function customSizeError(face, cut, paperId, scale) {
+// on the paper at the correction and margin, or null when they can.
+export function customSizeError(face, cut, paperId, scale, margin = START.margin) {
   const f = numberOf(face);
   const c = numberOf(cut);
   const faceMm = RANGES.customFace;
@@ -50,11 +66,11 @@ export function customSizeError(face, cut, paperId, scale) {
       shortNum(f + wrapMm.min, 1) + " to " + shortNum(f + wrapMm.max, 1) + " mm.";
   }
   const paper = paperOf(paperId);
-  const most = largestCutMm(paper, scale);
+  const most = largestCutMm(paper, scale, margin);
   if (c > most + MM_SLACK) {
-    const corrected = scale.x !== 1 || scale.y !== 1 ? " with this printer correction" : "";
-    return "A " + c + " mm cut does not fit on " + paper.word + " paper" + corrected + ": at most " +
-      Math.floor(most * 10) / 10 + " mm.";
+    // Said to the tenth the field accepts: 7 in is 177.8 mm, a hair under it in doubles.
+    return "A " + c + " mm cut does not fit on " + paper.word + " paper" + fitWords(paper, scale, margin) +
+      ": at most " + Math.floor((most + MM_SLACK) * 10) / 10 + " mm.";
   }
   return null;
 }
@@ -73,11 +89,24 @@ export function calibrationError(v) {
   return null;
 }
 
-// A paper or correction that would push the record's custom size, when that
-// is the size in use, off the page.
-export function fitError(r, paperId, scale) {
-  if (r.sizeId !== "custom") return null;
-  return customSizeError(r.customFace, r.customCut, paperId, scale);
+// A paper, correction, margin or size that would push the record's pin off
+// the page: not even one would fit. `sizeId` is the size to check, the
+// record's own unless given.
+export function fitError(r, paperId, scale, margin = r.margin ?? START.margin, sizeId = r.sizeId) {
+  if (sizeId === "custom") return customSizeError(r.customFace, r.customCut, paperId, scale, margin);
+  const size = sizeOf({ sizeId });
+  const paper = paperOf(paperId);
+  if (size.cutIn * MM_PER_IN <= largestCutMm(paper, scale, margin) + MM_SLACK) return null;
+  return "A " + size.label + " pin (" + size.cutIn + " in cut) does not fit on " + paper.word + " paper" +
+    fitWords(paper, scale, margin) + ".";
+}
+
+// Why a margin (text or a number, in inches) cannot be used for the record,
+// or null when it can.
+export function marginError(v, r) {
+  const m = marginOf(v);
+  if (!Number.isFinite(m)) return "Enter the margin in inches, like 0.25.";
+  return rangeError("margin", m) || fitError(r, r.paper, scaleOf(r), m);
 }
 
 export function correctionText(calX, calY) {

@@ -1,5 +1,5 @@
 import { isSizeId, sizeOf } from "../units/sizes.js";
-import { paperError, paperOf } from "../units/papers.js";
+import { arrangementOf, paperError, paperOf } from "../units/papers.js";
 import { inRange } from "../units/ranges.js";
 import { isHexColour } from "../units/numbers.js";
 import { isDesignName, pdfDownloadName, pdfStemOf, safeStem } from "../units/file-names.js";
@@ -7,8 +7,8 @@ import { VERSION } from "../units/version.js";
 import { state, START, DESIGN_FIELDS, SHEET_FIELDS, hasText } from "../state/state.js";
 import { snapshot, sameSnapshot } from "../state/history.js";
 import { openWork } from "../state/actions.js";
-import { clampGap } from "../draw/layout.js";
-import { customSizeError, calibrationError, printScale } from "../draw/paper.js";
+import { clampGap, marginOf } from "../draw/layout.js";
+import { customSizeError, calibrationError, fitError, printScale } from "../draw/paper.js";
 import { textError } from "../draw/text.js";
 import { pictureFromBlob } from "../draw/pictures.js";
 import { showMessage, showError } from "../views/message.js";
@@ -45,6 +45,10 @@ const JOB_RULES = {
   calX: ["the printer correction", (v) => (v === null || (isNumber(v) && !calibrationError(v)) ? v : undefined)],
   calY: ["the printer correction", (v) => (v === null || (isNumber(v) && !calibrationError(v)) ? v : undefined)],
   gap: ["the pin spacing", (v) => (inRange("gap", v) ? clampGap(v) : undefined)],
+  // Checked with the size, paper and correction once all are read. Jobs from
+  // before these two leave them out, and take today's margin and rows.
+  margin: ["the margin", (v) => (inRange("margin", v) ? marginOf(v) : undefined)],
+  arrange: ["the arrangement", (v) => (arrangementOf(v) ? v : undefined)],
   fillRest: ["the leftover-slot setting", isBoolean],
   hair: ["the cut-edge setting", isBoolean],
   pdfName: ["the PDF file name", (v) => (typeof v === "string" ? pdfStemOf(v) : undefined)],
@@ -126,8 +130,11 @@ export function checkJob(json) {
   const job = { fields: {}, designs: [], pictures };
   for (const k of SHEET_FIELDS) job.fields[k] = jobValue(json, k, "");
   const f = job.fields;
-  const sizeProblem = customSizeError(f.customFace, f.customCut, f.paper, printScale(f.calX, f.calY));
+  const scale = printScale(f.calX, f.calY);
+  const sizeProblem = customSizeError(f.customFace, f.customCut, f.paper, scale, f.margin);
   if (sizeProblem) throw jobProblem(`its custom size is out of range: ${sizeProblem}`);
+  const fitProblem = fitError(f, f.paper, scale, f.margin);
+  if (fitProblem) throw jobProblem(`its pin does not fit on the page: ${fitProblem}`);
   job.fields.pdfName = jobValue(json, "pdfName", "");
   job.current = designFromJob(json.current ?? {}, "the current design's ", pictures.length, false);
   const designs = json.designs ?? [];

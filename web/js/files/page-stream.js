@@ -56,8 +56,15 @@ export function pageStream(lay, used, size, hair) {
     lines.push("q " + pt(w) + " 0 0 " + pt(h) + " " + pt(x) + " " + pt(y) + " cm /Im" + i + " Do Q");
     if (hair) lines.push(cutCircleLine(x, y, w, h));
   }
-  const barEnd = shortNum(36 + PT_PER_IN * lay.scale.x, 3);
-  lines.push("Q", "BT /F1 8 Tf 36 28 Td (" + footerText(size) + ") Tj ET", "36 22 m " + barEnd + " 22 l S");
+  // In the footer's band, from the left margin: the bar 4 pt above the band's
+  // bottom, the line's baseline 10 pt (its capitals end 2 pt under the band's top).
+  const left = lay.margin * PT_PER_IN;
+  const band = lay.footer.bottom * PT_PER_IN;
+  const x = shortNum(left, 3);
+  const barEnd = shortNum(left + PT_PER_IN * lay.scale.x, 3);
+  const barY = shortNum(band + 4, 3);
+  lines.push("Q", "BT /F1 8 Tf " + x + " " + shortNum(band + 10, 3) + " Td (" + footerText(size) + ") Tj ET",
+    x + " " + barY + " m " + barEnd + " " + barY + " l S");
   return lines.join("\n") + "\n";
 }
 

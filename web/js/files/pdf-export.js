@@ -61,7 +61,7 @@ export async function savePdf() {
   const size = sizeOf(state);
   const paper = paperOf(state.paper);
   const hair = state.hair;
-  const lay = layout(size.cutIn, state.gap, paper, scaleOf(state));
+  const lay = layout(size.cutIn, state.gap, paper, scaleOf(state), state.margin, state.arrange);
   const shown = sheetShown(state);
   const name = pdfDownloadName(state.pdfName, size, paper);
   const placements = expandPlacements(shown.items, lay.count, shown.fill);

@@ -103,6 +103,16 @@ export function setGap(gap) {
   commit({ gap });
 }
 
+// A margin already checked (see paper.js).
+export function setMargin(margin) {
+  commit({ margin });
+}
+
+// "rows", "staggered" or "most".
+export function setArrangement(arrange) {
+  commit({ arrange });
+}
+
 export function setFillRest(fillRest) {
   commit({ fillRest });
 }

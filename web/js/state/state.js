@@ -14,7 +14,9 @@ export const DESIGN_FIELDS = [
 
 // The sheet-wide choices. Undo steps and job files carry these beside the
 // designs, so a new one is added here and nowhere else.
-export const SHEET_FIELDS = ["sizeId", "gap", "fillRest", "hair", "paper", "customFace", "customCut", "calX", "calY"];
+export const SHEET_FIELDS = [
+  "sizeId", "gap", "margin", "arrange", "fillRest", "hair", "paper", "customFace", "customCut", "calX", "calY",
+];
 
 // The three text lines of a design; empty texts draw nothing.
 export const TEXT_LINES = ["textTop", "textCenter", "textBottom"];
@@ -43,6 +45,9 @@ export const START = Object.freeze({
   fillRest: false,
   hair: true,
   gap: 0.12,
+  // The blank border the printer needs on every side, in inches, and how the pins stand (see layout.js).
+  margin: 0.5,
+  arrange: "rows",
   pdfName: "",
   nextId: 1,
   paper: "letter",

@@ -14,6 +14,8 @@ const WRAP_MM = { min: 2, max: 30 };
 
 export const RANGES = {
   gap: { min: 0, max: 1.5, step: 0.01, controls: ["gap"], name: "pin spacing", unit: "in" },
+  // Printers print to within about 0.2 in of the edge; 3 mm is the least any takes.
+  margin: { min: 0.12, max: 1, step: 0.01, controls: ["margin"], name: "margin", unit: "in" },
   customFace: { min: FACE_MM.min, max: FACE_MM.max, step: 0.1, controls: ["customFace"], name: "custom face", unit: "mm" },
   customWrap: { ...WRAP_MM, name: "wrap", unit: "mm" },
   // The cut field's own limits are the face's plus the wrap's.

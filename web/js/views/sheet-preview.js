@@ -1,5 +1,5 @@
 import { sizeOf } from "../units/sizes.js";
-import { paperOf, SHEET } from "../units/papers.js";
+import { paperOf } from "../units/papers.js";
 import { state, DESIGN_FIELDS } from "../state/state.js";
 import { watch, setHair } from "../state/actions.js";
 import { layout, expandPlacements, sheetShown } from "../draw/layout.js";
@@ -18,7 +18,7 @@ const LETTER_HIDDEN_W = 480;   // width used while step 3 is hidden and its box 
 export function drawLetter() {
   const size = sizeOf(state);
   const paper = paperOf(state.paper);
-  const lay = layout(size.cutIn, state.gap, paper, scaleOf(state));
+  const lay = layout(size.cutIn, state.gap, paper, scaleOf(state), state.margin, state.arrange);
   const cv = document.getElementById("letter");
   const W = cv.parentElement.clientWidth || LETTER_HIDDEN_W;
   const H = W * (paper.h / paper.w);
@@ -76,9 +76,11 @@ export function drawLetter() {
   ctx.font = "12px sans-serif";
   ctx.textBaseline = "alphabetic";
   ctx.textAlign = "left";
-  ctx.fillText(paper.label, SHEET.margin * s, H - 18);
+  // On the footer's band, as high above its bottom as the 0.5 in margin has always shown it.
+  const base = H - 18 - (lay.footer.bottom - 0.25) * s;
+  ctx.fillText(paper.label, lay.margin * s, base);
   ctx.textAlign = "right";
-  ctx.fillText(placements.length + " / " + lay.count, W - SHEET.margin * s, H - 18);
+  ctx.fillText(placements.length + " / " + lay.count, W - lay.margin * s, base);
 }
 
 // Only the face disc of the current design: the view spans the face diameter
@@ -111,7 +113,7 @@ export function init() {
   const faceIfShown = () => shown() && drawFace();
   onCopyReady("letter", letterIfShown);
   onCopyReady("face", faceIfShown);
-  watch([...DESIGN_FIELDS, ...size, "sheet", "fillRest", "hair", "gap", "paper", "calX", "calY", "tab", "fonts", "screen"], letterIfShown);
+  watch([...DESIGN_FIELDS, ...size, "sheet", "fillRest", "hair", "gap", "margin", "arrange", "paper", "calX", "calY", "tab", "fonts", "screen"], letterIfShown);
   watch([...DESIGN_FIELDS, ...size, "tab", "fonts", "screen"], faceIfShown);
   watch(["hair"], () => {
     document.getElementById("hair").checked = state.hair;

@@ -5,14 +5,16 @@ import { numberOf } from "../units/numbers.js";
 import { state } from "../state/state.js";
 import { watch, chooseSize, setCustomSize } from "../state/actions.js";
 import { layout } from "../draw/layout.js";
-import { customSizeError, scaleOf } from "../draw/paper.js";
+import { customSizeError, fitError, scaleOf } from "../draw/paper.js";
+import { showError } from "./message.js";
 
 // Step 1: the size cards, each with how many of its pins fit on a sheet of
-// the chosen paper at the current spacing and printer correction, and the
-// card of the user's own size.
+// the chosen paper at the current spacing, margin, arrangement and printer
+// correction, and the card of the user's own size.
 
-function countOf(cutIn) {
-  return layout(cutIn, state.gap, paperOf(state.paper), scaleOf(state)).count;
+function countOf(cutIn, sizeId) {
+  if (fitError(state, state.paper, scaleOf(state), state.margin, sizeId)) return 0;
+  return layout(cutIn, state.gap, paperOf(state.paper), scaleOf(state), state.margin, state.arrange).count;
 }
 
 function renderSizes() {
@@ -25,7 +27,7 @@ function renderSizes() {
       `<b class="card-title">${s.label}</b>` +
       `<span class="card-sub">${s.mm} mm · ${s.nickname}${popular}</span>` +
       `<span class="card-use">${s.use}</span>` +
-      `<span class="card-cut">Cut ${s.cutIn}" · ${countOf(s.cutIn)}/${paper.word}</span>` +
+      `<span class="card-cut">Cut ${s.cutIn}" · ${countOf(s.cutIn, s.id)}/${paper.word}</span>` +
       `</button>`;
   }).join("");
   renderCustomCard();
@@ -34,7 +36,7 @@ function renderSizes() {
 // The ninth size card stays in the document so that its fields keep focus
 // while the catalogue cards are rebuilt; only its texts are refreshed.
 function renderCustomCard() {
-  const n = countOf(state.customCut / MM_PER_IN);
+  const n = countOf(state.customCut / MM_PER_IN, "custom");
   document.getElementById("customCard").classList.toggle("selected", state.sizeId === "custom");
   document.getElementById("customTitle").textContent = customSize(state.customFace, state.customCut).label;
   document.getElementById("customCount").textContent = "Cut " + state.customCut + " mm · " + n + "/" + paperOf(state.paper).word;
@@ -59,20 +61,28 @@ export function fieldValue(input) {
 function applyCustomSize() {
   const face = fieldValue(document.getElementById("customFace"));
   const cut = fieldValue(document.getElementById("customCut"));
-  const err = customSizeError(face, cut, state.paper, scaleOf(state));
+  const err = customSizeError(face, cut, state.paper, scaleOf(state), state.margin);
   showCustomError(err);
   if (err) return;
   setCustomSize(numberOf(face), numberOf(cut));
 }
 
+// A catalogue size that would not fit even once (a wide margin and a
+// printer that prints small) is refused.
+function pickSize(sizeId) {
+  const err = fitError(state, state.paper, scaleOf(state), state.margin, sizeId);
+  if (err) showError(err);
+  else chooseSize(sizeId);
+}
+
 export function init() {
   renderSizes();
   syncCustomFields();
-  watch(["sizeId", "gap", "paper", "calX", "calY", "customFace", "customCut"], renderSizes);
+  watch(["sizeId", "gap", "margin", "arrange", "paper", "calX", "calY", "customFace", "customCut"], renderSizes);
   watch(["sizeId", "customFace", "customCut"], syncCustomFields);
   document.getElementById("sizes").addEventListener("click", (e) => {
     const card = e.target.closest(".size-card");
-    if (card) chooseSize(card.dataset.id);
+    if (card) pickSize(card.dataset.id);
   });
   // The custom card is no button: a click on it outside its fields chooses it.
   document.getElementById("customCard").addEventListener("click", () => chooseSize("custom"));

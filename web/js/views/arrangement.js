@@ -1,0 +1,103 @@
+import { sizeOf } from "../units/sizes.js";
+import { ARRANGEMENTS, arrangementOf, paperOf } from "../units/papers.js";
+import { state } from "../state/state.js";
+import { watch, setMargin, setArrangement } from "../state/actions.js";
+import { layout, marginOf } from "../draw/layout.js";
+import { marginError, marginText, scaleOf } from "../draw/paper.js";
+
+// The sheet step's printer margin and arrangement, the one-line hint when the
+// other arrangement fits more pins, and the summary of what the sheet holds.
+
+function byId(id) {
+  return document.getElementById(id);
+}
+
+// The record's sheet in an arrangement (its own unless given).
+function sheetLayout(r, arrange = r.arrange) {
+  return layout(sizeOf(r).cutIn, r.gap, paperOf(r.paper), scaleOf(r), r.margin, arrange);
+}
+
+// The arrangement that would fit more pins than the record's own, as
+// { id, count, now }, or null when none does. "Most pins" has nothing better.
+export function betterArrangement(r) {
+  if (r.arrange === "most") return null;
+  const other = r.arrange === "rows" ? "staggered" : "rows";
+  const now = sheetLayout(r).count;
+  const count = sheetLayout(r, other).count;
+  return count > now ? { id: other, count, now } : null;
+}
+
+// "9 per sheet · staggered · 0.25 in margin".
+export function sheetSummary(r) {
+  const lay = sheetLayout(r);
+  return lay.count + " per sheet · " + arrangementOf(lay.arrangement).word + " · " +
+    marginText(r.margin, paperOf(r.paper)) + " margin";
+}
+
+function syncMargin() {
+  byId("margin").value = String(state.margin);
+  showMarginError(null);
+}
+
+function syncMarginShown() {
+  byId("marginShown").textContent = marginText(state.margin, paperOf(state.paper));
+}
+
+function showMarginError(text) {
+  byId("marginError").textContent = text || "";
+}
+
+function applyMargin() {
+  const v = byId("margin").value;
+  const err = marginError(v, state);
+  showMarginError(err);
+  if (err) return;
+  setMargin(marginOf(v));
+  // 0.250 or 0.2549 shows as the margin in force.
+  syncMargin();
+}
+
+function syncArrangement() {
+  byId("arrange").value = state.arrange;
+}
+
+function syncHint() {
+  const better = betterArrangement(state);
+  byId("arrangeHint").hidden = !better;
+  if (!better) return;
+  const a = arrangementOf(better.id);
+  byId("arrangeHintText").textContent = a.named + " fit " + better.count + " of these pins on a sheet (now " + better.now + ").";
+  byId("arrangeSwitch").textContent = a.use;
+  byId("arrangeSwitch").dataset.id = a.id;
+}
+
+function syncSummary() {
+  byId("sheetSummary").textContent = sheetSummary(state);
+}
+
+export function init() {
+  byId("arrange").innerHTML = ARRANGEMENTS.map((a) => `<option value="${a.id}">${a.label}</option>`).join("");
+  const fit = ["sizeId", "customFace", "customCut", "gap", "margin", "arrange", "paper", "calX", "calY"];
+  syncMargin();
+  syncMarginShown();
+  syncArrangement();
+  syncHint();
+  syncSummary();
+  watch(["margin"], syncMargin);
+  watch(["margin", "paper"], syncMarginShown);
+  watch(["arrange"], syncArrangement);
+  watch(fit, syncHint);
+  watch(fit, syncSummary);
+
+  const margin = byId("margin");
+  margin.addEventListener("change", applyMargin);
+  margin.addEventListener("keydown", (e) => {
+    if (e.key === "Enter") applyMargin();
+  });
+  byId("arrange").addEventListener("change", () => {
+    const id = byId("arrange").value;
+    if (arrangementOf(id)) setArrangement(id);
+    else syncArrangement();
+  });
+  byId("arrangeSwitch").addEventListener("click", (e) => setArrangement(e.currentTarget.dataset.id));
+}
