@@ -119,6 +119,7 @@ bench: setup-bench
 	BADGEWAY_BIN=$(BUILD)/badgeway node bench/letter-draw.js
 	BADGEWAY_BIN=$(BUILD)/badgeway node bench/pdf-export.js
 	BADGEWAY_BIN=$(BUILD)/badgeway node bench/picture-memory.js
+	node bench/sheet-counts.mjs
 
 clean:
 	rm -rf $(BUILD) $(BUILD_WIN) $(BUILD_DIST) $(BUILD_DIST_WIN) $(DIST)

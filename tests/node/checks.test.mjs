@@ -1,9 +1,11 @@
 // The rules behind the fields that refuse bad input: the custom size on its
-// paper, the ruler readings and the correction they make, text settings and
-// ranges; and the print resolution shown beside the picture.
+// paper, the ruler readings and the correction they make, the printer margin,
+// text settings and ranges; the print resolution shown beside the picture;
+// and what the sheet step says about the arrangement.
 import { describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { customSizeError, calibrationError, printScale } from "../../web/js/draw/paper.js";
+import { customSizeError, calibrationError, marginError, printScale } from "../../web/js/draw/paper.js";
+import { betterArrangement, sheetSummary } from "../../web/js/views/arrangement.js";
 import { textError } from "../../web/js/draw/text.js";
 import { rangeError } from "../../web/js/units/ranges.js";
 import { printPpi, isLowPpi } from "../../web/js/draw/print-resolution.js";
@@ -82,6 +84,46 @@ describe("the printer correction", () => {
   });
 });
 
+describe("the printer margin", () => {
+  const sheet = (change) => ({ ...START, ...change });
+
+  test("margins from 0.12 to 1 in that leave room for one pin; anything else says why", () => {
+    const range = "The margin must be from 0.12 to 1 in.";
+    const notANumber = "Enter the margin in inches, like 0.25.";
+    const cases = [
+      ["0.12", {}, null], [" 1 ", {}, null], [0.25, {}, null], ["0.119", {}, null],
+      ["0.11", {}, range], [1.01, {}, range], ["-0.5", {}, range],
+      ["", {}, notANumber], ["quarter", {}, notANumber], ["0.25in", {}, notANumber], [NaN, {}, notANumber],
+      // The 6 inch pin's 6.5 in cut is all a letter page holds across at 1 in, until the printer prints large.
+      ["1", { sizeId: "6in" }, null],
+      ["1", { sizeId: "6in", calX: 99 }, "A 6 inch pin (6.5 in cut) does not fit on letter paper at a 1 in margin with this printer correction."],
+      ["0.8", { sizeId: "custom", customFace: 160, customCut: 180 },
+        "A 180 mm cut does not fit on letter paper at a 0.8 in margin: at most 175.2 mm."],
+      ["0.8", { sizeId: "custom", customFace: 160, customCut: 180, paper: "a4" },
+        "A 180 mm cut does not fit on A4 paper at a 0.8 in (20.3 mm) margin: at most 169.3 mm."],
+    ];
+    for (const [v, change, message] of cases) assert.equal(marginError(v, sheet(change)), message, `${v} ${JSON.stringify(change)}`);
+  });
+
+  test("the summary names count, arrangement and margin; the hint names the arrangement that fits more", () => {
+    const cases = [
+      // [sheet, summary, better]
+      [{}, "6 per sheet · rows · 0.5 in margin", { id: "staggered", count: 8, now: 6 }],
+      [{ margin: 0.25, arrange: "staggered" }, "9 per sheet · staggered · 0.25 in margin", null],
+      [{ margin: 0.25, arrange: "most" }, "9 per sheet · staggered · 0.25 in margin", null],
+      [{ sizeId: "1-5in", margin: 0.25, arrange: "staggered" }, "18 per sheet · staggered · 0.25 in margin", { id: "rows", count: 20, now: 18 }],
+      [{ sizeId: "1-5in", margin: 0.25, arrange: "most" }, "20 per sheet · rows · 0.25 in margin", null],
+      [{ paper: "a4", margin: 0.25 }, "8 per sheet · rows · 0.25 in (6.4 mm) margin", { id: "staggered", count: 11, now: 8 }],
+      // Two either way: nothing to say.
+      [{ sizeId: "3-5in" }, "2 per sheet · rows · 0.5 in margin", null],
+    ];
+    for (const [change, summary, better] of cases) {
+      assert.equal(sheetSummary(sheet(change)), summary, JSON.stringify(change));
+      assert.deepEqual(betterArrangement(sheet(change)), better, JSON.stringify(change));
+    }
+  });
+});
+
 describe("text settings and ranges", () => {
   const design = (change) => ({ ...START, ...change });
 
@@ -112,6 +154,7 @@ describe("text settings and ranges", () => {
     const cases = [
       ["gap", 0, null], ["gap", 1.5, null], ["gap", 1.51, "The pin spacing must be from 0 to 1.5 in."],
       ["gap", "0.5", "The pin spacing must be from 0 to 1.5 in."],
+      ["margin", 0.12, null], ["margin", 1, null], ["margin", 0.11, "The margin must be from 0.12 to 1 in."],
       ["qty", 99, null], ["qty", 0, "The quantity must be from 1 to 99."],
       ["zoom", 0.2, null], ["zoom", 6.01, "The zoom must be from 0.2 to 6."],
       ["rotation", -180, null], ["rotation", NaN, "The rotation must be from -180 to 180 °."],

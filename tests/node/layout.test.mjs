@@ -1,11 +1,13 @@
 // Where pins land on a page: the grid for every paper, size, spacing and
-// printer correction, the spacing rule, and the list of placements to print.
+// printer correction, the arrangements and margins, the footer's place, the
+// spacing rule, and the list of placements to print.
 import { describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { layout, clampGap, expandPlacements, usableArea } from "../../web/js/draw/layout.js";
+import { layout, clampGap, expandPlacements, usableArea, footerPlace, marginOf } from "../../web/js/draw/layout.js";
 import { SIZES } from "../../web/js/units/sizes.js";
-import { paperOf } from "../../web/js/units/papers.js";
+import { PAPERS, paperOf } from "../../web/js/units/papers.js";
 import { printScale } from "../../web/js/draw/paper.js";
+import { START } from "../../web/js/state/state.js";
 
 const LETTER = paperOf("letter");
 const EXACT = { x: 1, y: 1 };
@@ -151,6 +153,148 @@ describe("the sheet grid", () => {
     assert.equal(layout(2.625, "0.76", LETTER, EXACT).count, 4);
     assert.equal(layout(1.375, 9, LETTER, EXACT).count, 9);
     assert.equal(layout(1.375, "wide", LETTER, EXACT).count, 30);
+  });
+});
+
+// Every rule an arrangement must keep, in true inches (the printer correction
+// undone): at least the spacing between any two cut circles, every circle at
+// least the margin from every edge of the page, all of them above the
+// footer's band, and the pins as a whole centred in the usable area.
+function broken(lay, cut, gap, margin) {
+  const { paper, scale, cells } = lay;
+  const faults = [];
+  const centres = cells.map((c) => ({ x: (c.x + lay.cellW / 2) / scale.x, y: (c.y + lay.cellH / 2) / scale.y }));
+  let closest = Infinity;
+  for (let i = 0; i < centres.length; i++) {
+    for (let j = i + 1; j < centres.length; j++) {
+      closest = Math.min(closest, Math.hypot(centres[i].x - centres[j].x, centres[i].y - centres[j].y));
+    }
+  }
+  if (closest < cut + gap - 1e-9) faults.push(`circles ${(closest - cut).toFixed(4)} in apart`);
+  const left = Math.min(...cells.map((c) => c.x));
+  const top = Math.min(...cells.map((c) => c.y));
+  const right = paper.w - Math.max(...cells.map((c) => c.x + lay.cellW));
+  const bottom = paper.h - Math.max(...cells.map((c) => c.y + lay.cellH));
+  if (Math.min(left, top, right, bottom) < margin - 1e-9) faults.push("in the margin");
+  const band = footerPlace(margin);
+  if (bottom < band.bottom + 0.25 - 1e-9) faults.push("on the footer");
+  const area = usableArea(paper, margin);
+  if (!near(left - margin, right - margin) || !near(top - margin, margin + area.h - (paper.h - bottom))) faults.push("off centre");
+  if (cells.length !== lay.count) faults.push("count");
+  // Slots fill row by row.
+  if (cells.some((c, k) => k > 0 && (c.y < cells[k - 1].y - 1e-9 || (near(c.y, cells[k - 1].y) && c.x <= cells[k - 1].x)))) {
+    faults.push("out of order");
+  }
+  return faults;
+}
+
+describe("arrangements and margins", () => {
+  const MARGINS = [0.12, 0.25, 0.37, 0.5, 0.75, 1];
+  const SPACINGS = [0, 0.12, 0.5, 1.5];
+  const CORRECTIONS = [[null, null], [96, 103]];
+
+  test("every paper, size, margin, spacing, correction and arrangement keeps the rules; most pins is the better of the two", () => {
+    const faults = [];
+    const skipped = new Set();
+    for (const paper of PAPERS) {
+      for (const cut of CUTS) {
+        for (const margin of MARGINS) {
+          for (const gap of SPACINGS) {
+            for (const cal of CORRECTIONS) {
+              const scale = printScale(cal[0], cal[1]);
+              // A size that does not fit even once is refused before it reaches the layout.
+              const area = usableArea(paper, margin);
+              if (cut * scale.x > area.w || cut * scale.y > area.h) {
+                skipped.add(cut);
+                continue;
+              }
+              const at = { rows: null, staggered: null, most: null };
+              for (const arrange of Object.keys(at)) {
+                at[arrange] = layout(cut, gap, paper, scale, margin, arrange);
+                const what = `${paper.id} ${cut} in cut, ${margin} in margin, ${gap} in spacing, rulers ${cal}, ${arrange}`;
+                for (const f of broken(at[arrange], cut, gap, margin)) faults.push(`${what}: ${f}`);
+              }
+              const best = at.staggered.count > at.rows.count ? at.staggered : at.rows;
+              if (at.most.count !== best.count || at.most.arrangement !== best.arrangement) {
+                faults.push(`${paper.id} ${cut} ${margin} ${gap} ${cal}: most pins took ${at.most.arrangement}`);
+              }
+            }
+          }
+        }
+      }
+    }
+    assert.deepEqual(faults, []);
+    // Only the 6.5 in cut of the 6 inch size, printed large at wide margins, is left out.
+    assert.deepEqual([...skipped], [6.5]);
+  });
+
+  test("the counts worked out by hand: today's sheet, staggered at today's margins, the best of both at 0.25 in", () => {
+    // [paper, size, rows at 0.5 in, staggered at 0.5 in, most pins at 0.25 in], all at 0.12 in spacing.
+    const cases = [
+      ["letter", "1in", 30, 32, 36],
+      ["letter", "1-5in", 12, 16, 20],
+      ["letter", "1-75in", 12, 11, 16],
+      ["letter", "2-25in", 6, 8, 9],
+      ["letter", "3-5in", 2, 2, 4],
+      ["a4", "1in", 24, 30, 36],
+      ["a4", "2-25in", 6, 8, 11],
+      ["legal", "2-25in", 8, 12, 12],
+    ];
+    for (const [paper, id, now, staggered, most] of cases) {
+      const cut = SIZES.find((s) => s.id === id).cutIn;
+      const count = (margin, arrange) => layout(cut, 0.12, paperOf(paper), EXACT, margin, arrange).count;
+      assert.deepEqual([count(0.5, "rows"), count(0.5, "staggered"), count(0.25, "most")], [now, staggered, most], `${paper} ${id}`);
+    }
+  });
+
+  test("staggered rows: one pitch to every neighbour, and the lines run down the page when that fits more", () => {
+    // 2.25 in on letter at 0.25 in: 4 rows of 2 across the page, or 3 columns of 3 down it.
+    const lay = layout(2.625, 0.12, LETTER, EXACT, 0.25, "staggered");
+    assert.deepEqual([lay.count, lay.lines, lay.perLine], [9, "down", [3, 3]]);
+    const pitch = 2.745;
+    // The second column starts half a pitch lower and (cut + spacing) × √3/2 to the right.
+    const a = lay.cells[0];
+    const b = lay.cells.find((c) => c.y > a.y + 1e-9);
+    assert.ok(near(b.x - a.x, pitch * Math.sqrt(3) / 2) && near(b.y - a.y, pitch / 2), JSON.stringify([a, b]));
+    // 1 inch on letter at today's margin: 7 rows across, of 5 and 4 in turn.
+    const band = layout(1.375, 0.12, LETTER, EXACT, 0.5, "staggered");
+    assert.deepEqual([band.count, band.lines, band.perLine], [32, "across", [5, 4]]);
+    // 6 inch on legal: a shifted row would hold none, so the rows stand a pitch apart unshifted.
+    const jumbo = layout(6.5, 0.12, paperOf("legal"), EXACT, 0.25, "staggered");
+    assert.deepEqual([jumbo.count, jumbo.perLine, jumbo.cells[1].y - jumbo.cells[0].y], [2, [1, 1], 6.62]);
+    // A correction stretches the rows along each axis, so a true pitch stays a pitch.
+    const stretched = layout(2.625, 0.12, LETTER, printScale(98, 102), 0.25, "staggered");
+    const [first, ...others] = stretched.cells;
+    const nearest = Math.min(...others.map((c) => Math.hypot((c.x - first.x) / stretched.scale.x, (c.y - first.y) / stretched.scale.y)));
+    assert.ok(near(nearest, pitch), String(nearest));
+  });
+
+  test("the defaults are today's sheet, with rows on a tie of most pins", () => {
+    for (const paper of PAPERS) {
+      for (const cut of CUTS) {
+        const today = layout(cut, 0.12, paper, EXACT);
+        assert.deepEqual(layout(cut, 0.12, paper, EXACT, START.margin, START.arrange), today);
+        assert.equal(today.arrangement, "rows");
+      }
+    }
+    // 3.5 in on letter: two either way, so rows.
+    assert.equal(layout(3.5, 0.12, LETTER, EXACT, 0.5, "most").arrangement, "rows");
+  });
+
+  test("the footer's place: in a margin of 0.5 in or more as always, else in a 0.25 in band of its own", () => {
+    const cases = [
+      [1, { bottom: 0.75, clear: 0.62 }], [0.5, { bottom: 0.25, clear: 0.62 }],
+      [0.49, { bottom: 0.49, clear: 0.25 }], [0.25, { bottom: 0.25, clear: 0.25 }], [0.12, { bottom: 0.12, clear: 0.25 }],
+    ];
+    for (const [margin, place] of cases) assert.deepEqual(footerPlace(margin), place, String(margin));
+    assert.deepEqual(usableArea(LETTER), { w: 7.5, h: 9.38 });
+    assert.deepEqual(usableArea(LETTER, 0.25), { w: 8, h: 10.25 });
+  });
+
+  test("margins as the field gives them: whole hundredths, text, no number", () => {
+    const cases = [[0.25, 0.25], ["0.25", 0.25], [" 0.5 ", 0.5], [0.254, 0.25], [0.125, 0.13], ["1", 1],
+      ["", NaN], ["abc", NaN], [null, NaN], [undefined, NaN], [true, NaN]];
+    for (const [v, want] of cases) assert.ok(Object.is(marginOf(v), want) || near(marginOf(v), want), JSON.stringify(v));
   });
 });
 

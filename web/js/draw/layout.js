@@ -82,22 +82,25 @@ function squareRows(cutIn, g, paper, scale, margin) {
 // half a pitch and the lines (cut + spacing) × √3/2 apart, so that a pin and
 // its neighbours in the next line are one pitch apart too. In true inches
 // (before the correction), within `along` × `across`; u runs along the lines.
+// Where a shifted line would hold no pin, the lines stand one pitch apart
+// unshifted, as square rows.
 function staggeredLines(cutIn, g, along, across) {
   const pitch = cutIn + g;
-  const linePitch = pitch * Math.sqrt(3) / 2;
   const long = Math.max(1, Math.floor((along + g) / pitch));
-  const lines = Math.max(1, Math.floor((across - cutIn) / linePitch) + 1);
   // A shifted line holds as many pins when half a pitch is left over, else one fewer.
-  const short = lines > 1 ? Math.floor((along + g - pitch / 2) / pitch) : 0;
-  const shifted = Math.max(0, Math.min(short, long));
-  const spanAlong = long * pitch - g + (shifted === long ? pitch / 2 : 0);
+  const shifted = Math.min(long, Math.floor((along + g - pitch / 2) / pitch));
+  const linePitch = shifted > 0 ? pitch * Math.sqrt(3) / 2 : pitch;
+  const shift = shifted > 0 ? pitch / 2 : 0;
+  const perLine = shifted > 0 ? [long, shifted] : [long, long];
+  const lines = Math.max(1, Math.floor((across - cutIn) / linePitch) + 1);
+  const spanAlong = long * pitch - g + (lines > 1 && perLine[1] === long ? shift : 0);
   const spanAcross = cutIn + (lines - 1) * linePitch;
   const spots = [];
   for (let k = 0; k < lines; k++) {
     const odd = k % 2 === 1;
-    for (let i = 0; i < (odd ? shifted : long); i++) spots.push({ u: (odd ? pitch / 2 : 0) + i * pitch, v: k * linePitch });
+    for (let i = 0; i < perLine[k % 2]; i++) spots.push({ u: (odd ? shift : 0) + i * pitch, v: k * linePitch });
   }
-  return { spots, spanAlong, spanAcross, lines, perLine: [long, shifted] };
+  return { spots, spanAlong, spanAcross, lines, perLine };
 }
 
 // Staggered rows, tried with the lines across the page and down it; the one

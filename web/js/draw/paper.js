@@ -39,7 +39,9 @@ export function largestCutMm(paper, scale, margin = START.margin) {
 // those as well: "0.25 in", "0.25 in (6.4 mm)".
 export function marginText(margin, paper) {
   const inches = shortNum(margin, 2) + " in";
-  return paper.unit === "mm" ? inches + " (" + shortNum(margin * MM_PER_IN, 1) + " mm)" : inches;
+  // Rounded half up from the product: a quarter inch is 6.35 mm, which toFixed takes for 6.3499….
+  const mm = Math.round(margin * MM_PER_IN * 10) / 10;
+  return paper.unit === "mm" ? inches + " (" + mm + " mm)" : inches;
 }
 
 // " at a 0.25 in margin" and " with this printer correction", as they apply.
