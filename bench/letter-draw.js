@@ -44,7 +44,7 @@ run(async (browser, app) => {
   const check = await page.evaluate(() => {
     const { state, sizes, papers, paper, layout, sheetPreview } = badgeway;
     sheetPreview.drawLetter();
-    const slots = layout.layout(sizes.sizeOf(state).cutIn, state.gap, papers.paperOf(state.paper), paper.scaleOf(state)).count;
+    const slots = layout.layout(sizes.sizeOf(state).cutIn, state.gap, papers.paperOf(state.paper), paper.scaleOf(state), state.margin, state.arrange).count;
     return { width: document.getElementById('letter').style.width, slots, designs: state.sheet.length, ratio: devicePixelRatio };
   });
   if (check.width !== '700px' || check.slots !== 30 || check.designs !== DESIGNS || check.ratio !== 2) {

@@ -45,7 +45,7 @@ async function writerAlone(page, savedBytes) {
     const { state, sizes, papers, paper, layout, pageStream, pdfDocument, pdfWriter } = badgeway;
     const size = sizes.sizeOf(state);
     const sheetPaper = papers.paperOf(state.paper);
-    const lay = layout.layout(size.cutIn, state.gap, sheetPaper, paper.scaleOf(state));
+    const lay = layout.layout(size.cutIn, state.gap, sheetPaper, paper.scaleOf(state), state.margin, state.arrange);
     const shown = layout.sheetShown(state);
     const placements = layout.expandPlacements(shown.items, lay.count, shown.fill);
     const made = await Promise.all(bench.encodings.map(async (e) => ({ jpeg: new Uint8Array(await e.blob.arrayBuffer()), px: e.canvas.width })));

@@ -86,7 +86,7 @@ async function slots(page) {
     const s = W / sheetPaper.w;
     const size = sizes.sizeOf(state);
     const d = size.cutIn * s;
-    return layout.layout(size.cutIn, state.gap, sheetPaper, paper.scaleOf(state)).cells.map((cell) => {
+    return layout.layout(size.cutIn, state.gap, sheetPaper, paper.scaleOf(state), state.margin, state.arrange).cells.map((cell) => {
       const cx = cell.x * s + d / 2;
       const cy = cell.y * s + d / 2;
       const r = d / 2 - 0.5;

@@ -150,13 +150,13 @@ async function uploadPicture(page, colour, side = 600) {
   await page.waitForFunction(() => badgeway.state.img && badgeway.state.img !== window.previousPicture);
 }
 
-// The sheet's slots as the page lays them out for its size, spacing, paper and
-// printer correction now, with the cut diameter in inches.
+// The sheet's slots as the page lays them out for its size, spacing, paper,
+// printer correction, margin and arrangement now, with the cut diameter in inches.
 async function sheetLayout(page) {
   return page.evaluate(() => {
     const { state, sizes, papers, paper, layout } = badgeway;
     const { cutIn } = sizes.sizeOf(state);
-    return { cutIn, ...layout.layout(cutIn, state.gap, papers.paperOf(state.paper), paper.scaleOf(state)) };
+    return { cutIn, ...layout.layout(cutIn, state.gap, papers.paperOf(state.paper), paper.scaleOf(state), state.margin, state.arrange) };
   });
 }
 
