@@ -86,7 +86,7 @@ test.describe('the printer margin', () => {
     await expect(ready.locator('#arrangeHint')).toBeVisible();
   });
 
-  test('the size cards count for the margin and arrangement', async ({ ready }) => {
+  test('the size cards count for the margin and arrangement, and a size that does not fit is refused', async ({ ready }) => {
     await expect.poll(() => cardCount(ready, '2-25in')).toBe('Cut 2.625" · 6/letter');
     await ready.click('#nav [data-tab="preview"]');
     await enter(ready, '#margin', '0.25');
@@ -95,5 +95,17 @@ test.describe('the printer margin', () => {
     expect(await cardCount(ready, '2-25in')).toBe('Cut 2.625" · 11/A4');
     expect(await cardCount(ready, '1in')).toBe('Cut 1.375" · 36/A4');
     await expect(ready.locator('#customCount')).toHaveText('Cut 70 mm · 9/A4');
+
+    // At a 1 in margin, with a printer that prints small, the 6 inch pin does not fit even once: the card says
+    // so, and choosing it is refused.
+    await ready.selectOption('#paper', 'letter');
+    await enter(ready, '#calX', '99');
+    await enter(ready, '#margin', '1');
+    await ready.click('#nav [data-tab="size"]');
+    expect(await cardCount(ready, '6in')).toBe('Cut 6.5" · 0/letter');
+    await ready.click('.size-card[data-id="6in"]');
+    await expect(ready.locator('#banner')).toHaveText(
+      'A 6 inch pin (6.5 in cut) does not fit on letter paper at a 1 in margin with this printer correction.');
+    expect((await sheet(ready)).sizeId).toBe('2-25in');
   });
 });
