@@ -6,66 +6,14 @@ import { describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { checkJob, readJob, jobBlob, jobPictureFile, refusal } from "../../web/js/files/job.js";
 import { zipBlob, readZip } from "../../web/js/files/zip.js";
-import { START, SHEET_FIELDS, DESIGN_FIELDS, designOf, sheetEntry } from "../../web/js/state/state.js";
+import { START, SHEET_FIELDS, DESIGN_FIELDS, designOf } from "../../web/js/state/state.js";
 import { VERSION } from "../../web/js/units/version.js";
-
-const NOT_A_JOB = "it is not a Badgeway job file.";
-
-// PNG-shaped bytes: the signature, a header with the size, and data.
-function png(width, height, fill) {
-  const head = Buffer.alloc(33);
-  Buffer.from("89504e470d0a1a0a0000000d49484452", "hex").copy(head);
-  head.writeUInt32BE(width, 16);
-  head.writeUInt32BE(height, 20);
-  head.set([8, 2, 0, 0, 0], 24);
-  const data = Buffer.concat([Buffer.from("000004004944415478", "hex"), Buffer.alloc(1024, fill)]);
-  return Buffer.concat([head, data]);
-}
-
-const JPEG = Buffer.concat([Buffer.from("ffd8ffe0", "hex"), Buffer.alloc(700, 0x5a), Buffer.from("ffd9", "hex")]);
-
-let decoded = 0;
-// The stand-in decoder: a picture record as the page makes one, or a rejection.
-async function decode(blob, name) {
-  const b = Buffer.from(await blob.arrayBuffer());
-  const record = (width, height) => ({ id: ++decoded, name, blob, width, height, copies: [] });
-  if (b.subarray(0, 8).equals(Buffer.from("89504e470d0a1a0a", "hex"))) return record(b.readUInt32BE(16), b.readUInt32BE(20));
-  if (b[0] === 0xff && b[1] === 0xd8) return record(300, 200);
-  throw new Error("not a picture");
-}
-
-function picture(name, bytes, type) {
-  return { id: ++decoded, name, blob: new Blob([bytes], { type }), width: 1, height: 1, copies: [] };
-}
-
-// A sheet of two designs and a current design of its own, the JPEG used twice;
-// a size, spacing and options off their start values, and a PDF name.
-function fairJob() {
-  const sample = picture("sample.png", png(600, 600, 0x11), "image/png");
-  const photo = picture("photo.jpg", JPEG, "image/jpeg");
-  const design = (change) => ({ ...designOf(START), ...change });
-  return {
-    ...START,
-    sizeId: "1-5in", gap: 0.13, margin: 0.25, arrange: "staggered", fillRest: true, hair: false, paper: "a4", calX: 100.5, calY: null,
-    pdfName: "Fair pins",
-    ...design({ img: photo, zoom: 0.9, panX: -0.1 }),
-    sheet: [
-      sheetEntry(1, "Design 1", 1, design({ img: sample, zoom: 1.1, rotation: -35, fill: "#c4a35a" })),
-      sheetEntry(2, "Design 2", 3, design({ img: photo, textTop: "FAIR 2026", textFont: "arvo", textOutline: true })),
-      sheetEntry(3, "Design 4", 2, design({ textCenter: "TEXT ONLY", fill: "#1c2740" })),
-    ],
-  };
-}
+import { NOT_A_JOB, JPEG, decode, fairJob, manifestOf, oneDesignJob, badJobFiles } from "./job-files.mjs";
 
 // A design or a job with its pictures as what they hold, comparable by value.
 async function described(d) {
   const pic = async (img) => img && { name: img.name, type: img.blob.type, bytes: Buffer.from(await img.blob.arrayBuffer()) };
   return { ...d, img: await pic(d.img) };
-}
-
-async function manifestOf(blob) {
-  const zip = await readZip(blob);
-  return JSON.parse(new TextDecoder().decode(await zip.read("job.json")));
 }
 
 describe("the job round trip", () => {
@@ -276,65 +224,8 @@ describe("opening a job file", () => {
   // The files that the browser test refuses one by one through the page,
   // here through readJob with the stand-in decoder.
   test("bad files are refused with a message naming the problem", async () => {
-    const sample = png(600, 600, 0x22);
-    const pictureFile = "pictures/1-sample.png";
-    const manifest = await manifestOf(await jobBlob({
-      ...START, sheet: [sheetEntry(1, "Design 1", 1, { ...designOf(START), img: picture("sample.png", sample, "image/png") })],
-    }));
-    const zipOf = (files) => zipBlob(files.map(([name, bytes]) => ({ name, bytes: typeof bytes === "string" ? new TextEncoder().encode(bytes) : bytes })));
-    const withJson = (change) => {
-      const m = JSON.parse(JSON.stringify(manifest));
-      change(m);
-      return zipOf([["job.json", JSON.stringify(m)], [pictureFile, sample]]);
-    };
-    const job = Buffer.from(await withJson(() => {}).arrayBuffer());
-    // The stated unpacked size of the archive's last file, raised past 2 GB.
-    const inflated = () => {
-      const b = Buffer.from(job);
-      b.writeUInt32LE(0x90000000, b.lastIndexOf(Buffer.from([0x50, 0x4b, 0x01, 0x02])) + 24);
-      return new Blob([b]);
-    };
-    // A byte of the picture changed: its check sum no longer matches.
-    const damaged = () => {
-      const b = Buffer.from(job);
-      b[b.indexOf("IDAT") + 10] ^= 0xff;
-      return new Blob([b]);
-    };
-    // The picture's entry marked encrypted, in both its headers.
-    const encrypted = () => {
-      const b = Buffer.from(job);
-      b[b.lastIndexOf(Buffer.from([0x50, 0x4b, 0x03, 0x04])) + 6] |= 1;
-      b[b.lastIndexOf(Buffer.from([0x50, 0x4b, 0x01, 0x02])) + 8] |= 1;
-      return new Blob([b]);
-    };
-
-    const cases = [
-      ["not a ZIP at all", new Blob(["just some text\n"]), NOT_A_JOB],
-      ["a ZIP without job.json", zipOf([["readme.txt", "hello"]]), NOT_A_JOB],
-      ["job.json that is not JSON", zipOf([["job.json", '{ "format": 1,']]), NOT_A_JOB],
-      ["job.json that is not UTF-8", zipOf([["job.json", new Uint8Array([0x7b, 0xff, 0x7d])]]), NOT_A_JOB],
-      ["cut short", new Blob([job.subarray(0, Math.floor(job.length / 2))]), "the file is cut short (it may not have finished downloading or copying)."],
-      ["a changed byte", damaged(), "the file is damaged."],
-      ["a picture packed encrypted", encrypted(), "it is packed in a way Badgeway cannot read."],
-      ["a missing picture", zipOf([["job.json", JSON.stringify(manifest)]]), `the picture ${pictureFile} that it names is missing.`],
-      ["a picture that is no picture", zipOf([["job.json", JSON.stringify(manifest)], [pictureFile, "not a picture"]]),
-        `its picture ${pictureFile} cannot be read as a picture.`],
-      ["an unknown format", withJson((m) => { m.format = 2; }), "it was made in job format 2, which this version of Badgeway cannot read."],
-      ["a zoom beyond the slider", withJson((m) => { m.designs[0].zoom = 9; }), "Design 1's zoom 9 is out of range."],
-      ["a quantity of 100", withJson((m) => { m.designs[0].qty = 100; }), "Design 1's quantity 100 is out of range."],
-      ["a spacing of 2 in", withJson((m) => { m.gap = 2; }), "the pin spacing 2 is out of range."],
-      ["an unknown size", withJson((m) => { m.sizeId = "9in"; }), 'the pin size "9in" is out of range.'],
-      ["a rotation past 180°", withJson((m) => { m.current.rotation = 200; }), "the current design's rotation 200 is out of range."],
-      ["a colour that is no colour", withJson((m) => { m.designs[0].fill = "red"; }), "Design 1's background colour \"red\" is out of range."],
-      ["a picture number not in the list", withJson((m) => { m.designs[0].picture = 3; }), "Design 1's picture 3 is not one of the job's pictures."],
-      ["a paper not in the list", withJson((m) => { m.paper = "b5"; }), 'the paper "b5" is out of range.'],
-      ["a ruler read as 120 mm", withJson((m) => { m.calX = 120; }), "the printer correction 120 is out of range."],
-      ["a custom cut smaller than its face", withJson((m) => { m.customFace = 58; m.customCut = 50; }),
-        "its custom size is out of range: The cut must be 2 to 30 mm larger than the face: 60 to 88 mm."],
-      ["a font not in the page", withJson((m) => { m.designs[0].textFont = "comic"; }), "Design 1's text is out of range: Unknown font: comic"],
-      ["an entry with neither picture nor text", withJson((m) => { m.designs[0].picture = null; }), "Design 1's picture is missing."],
-      ["more than 2 GB unpacked", inflated(), "it would take more than 2 GB to open."],
-    ];
+    const cases = await badJobFiles();
+    const { withJson } = await oneDesignJob();
     for (const [what, file, reason] of cases) {
       const got = await readJob(file, decode).then(() => "opened", (e) => refusal("bad.badgeway", e));
       assert.equal(got, "Could not open bad.badgeway: " + reason, what);
