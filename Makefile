@@ -3,6 +3,9 @@
 # make lint  lints the page's modules and the Node unit tests.
 # make unit  runs the Node unit tests of the page's pure logic.
 # make bench prints the benchmark figures.
+# make fuzz  runs the readers of files from others under the fuzzer: for
+#            FUZZ_MINUTES (5 by default) or FUZZ_INPUTS inputs, from a new seed
+#            each run; FUZZ_SEED and FUZZ_ONLY replay the input a fault names.
 # make dist  builds the release archives for Windows and Linux into dist/.
 # Each target installs what it needs first (Debian packages, npm packages from
 # the lock file) and skips what is already there.
@@ -29,7 +32,7 @@ DIST_PACKAGES  := $(BUILD_PACKAGES) g++-mingw-w64-x86-64-posix python3
 # commit gives the same archives; outside git, by a fixed day.
 SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null || echo 1767225600)
 
-.PHONY: run test lint unit bench build build-win dist setup-run setup-test setup-bench setup-dist clean
+.PHONY: run test lint unit fuzz bench build build-win dist setup-run setup-test setup-bench setup-dist clean
 
 define apt_install
 	@missing=$$(for p in $(1); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
@@ -110,6 +113,14 @@ lint:
 unit:
 	@ls tests/node/*.test.mjs >/dev/null 2>&1 || { echo "No unit tests: nothing matches tests/node/*.test.mjs" >&2; exit 1; }
 	node --test tests/node/*.test.mjs
+
+FUZZ_MINUTES ?=
+FUZZ_INPUTS ?=
+FUZZ_SEED ?=
+FUZZ_ONLY ?=
+fuzz:
+	$(npm_install)
+	node tests/node/fuzz.mjs --minutes "$(FUZZ_MINUTES)" --inputs "$(FUZZ_INPUTS)" --seed "$(FUZZ_SEED)" --only "$(FUZZ_ONLY)"
 
 bench: setup-bench
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DBADGEWAY_TESTS=OFF >/dev/null

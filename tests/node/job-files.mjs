@@ -254,5 +254,9 @@ export async function badJobFiles() {
     ["a font not in the page", withJson((m) => { m.designs[0].textFont = "comic"; }), "Design 1's text is out of range: Unknown font: comic"],
     ["an entry with neither picture nor text", withJson((m) => { m.designs[0].picture = null; }), "Design 1's picture is missing."],
     ["more than 2 GB unpacked", inflated(), "it would take more than 2 GB to open."],
+    // Found by the fuzzer: a file of 1 kB whose job.json nests a million deep
+    // took seconds to parse. Nor does a job.json of megabytes parse quickly.
+    ["job.json nested a million deep", new Blob([archive([deflated("job.json", Buffer.from("[".repeat(1e6) + "]".repeat(1e6)))])]), NOT_A_JOB],
+    ["job.json of more than 4 MB", new Blob([archive([deflated("job.json", Buffer.from(`{"format":1,"x":"${" ".repeat(4 * 2 ** 20)}"}`))])]), NOT_A_JOB],
   ];
 }

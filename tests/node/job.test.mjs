@@ -90,6 +90,17 @@ describe("the job round trip", () => {
     });
   });
 
+  // Found by the fuzzer: a picture's name held half of a character, which its
+  // file's name in the archive could not, so the job saved again named a file
+  // it did not hold.
+  test("a job from another, its picture named with half a character, saved again opens", async () => {
+    const { withJson } = await oneDesignJob();
+    const job = await readJob(withJson((m) => { m.pictures[0].name = "a\ud800b.png"; }), decode);
+    const again = await jobBlob({ ...START, ...job.fields, sheet: job.designs.map((d, i) => ({ id: i + 1, ...d })) });
+    assert.deepEqual((await readZip(again)).names, ["job.json", "pictures/1-a-b.png"]);
+    assert.equal((await readJob(again, decode)).designs[0].img.name, "a\ud800b.png");
+  });
+
   test("pictures' names in the archive: numbered, safe for any file system, with an extension", () => {
     const cases = [
       [1, "sample.png", "image/png", "pictures/1-sample.png"],
@@ -215,6 +226,16 @@ describe("the job checks", () => {
         "the current design's text is out of range: A text must be at most 100 characters."],
       ["a text size past the slider", spoilt((m) => { m.designs[0].textSize = 80; }),
         "Design 1's text is out of range: The text size must be from 4 to 72 pt."],
+      // Found by the fuzzer: each listed picture is read and decoded, so one
+      // file listed a thousand times was decoded a thousand times.
+      ["a picture listed twice", spoilt((m) => { m.pictures.push({ ...m.pictures[0], name: "again.png" }); }), "its list of pictures is damaged."],
+      // Found by the fuzzer: values were quoted whole, so a deep one overflowed
+      // the stack and a long one made a message of megabytes.
+      ["a format nested thousands deep", spoilt((m) => { m.format = JSON.parse("[".repeat(10_000) + "]".repeat(10_000)); }),
+        "it was made in job format […], which this version of Badgeway cannot read."],
+      ["a pin size of a megabyte", spoilt((m) => { m.sizeId = "x".repeat(2 ** 20); }), `the pin size "${"x".repeat(38)}… is out of range.`],
+      ["a design named at length", spoilt((m) => { m.designs[0].name = "L".repeat(2 ** 20); }),
+        `${"L".repeat(39)}…'s name "${"L".repeat(38)}… is out of range.`],
     ];
     for (const [what, json, reason] of cases) assert.equal(reasonOf(json), reason, what);
   });

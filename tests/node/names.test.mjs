@@ -55,6 +55,10 @@ describe("the PDF download name", () => {
       // An emoji that ends at 80 is kept.
       ["x".repeat(78) + PIN + "pins", "x".repeat(78) + PIN],
       [PIN.repeat(41), PIN.repeat(40)],
+      // A half without its other half, as another's job may name a picture: no
+      // UTF-8 name holds it.
+      ["a\ud83db", "a-b"],
+      ["\ude00pins", "-pins"],
     ];
     for (const [raw, stem] of cases) {
       assert.equal(safeStem(raw), stem, raw);

@@ -27,6 +27,12 @@ const JOB_FORMAT = 1;
 const JOB_EXTENSION = ".badgeway";
 const JOB_MANIFEST = "job.json";
 
+// job.json as Badgeway writes it nests four deep and takes a few hundred bytes
+// a design. One of many megabytes, or nested thousands deep, would hold the
+// page for seconds while it is parsed, and is no job.
+const JOB_MANIFEST_LIMIT = 4 * 1024 * 1024;
+const JOB_NESTING_LIMIT = 64;
+
 // What a job leaves out is taken at its start value.
 const JOB_DEFAULTS = START;
 
@@ -62,6 +68,28 @@ const JOB_RULES = {
   name: ["name", (v) => (isDesignName(v) ? v : undefined)],
 };
 
+// A value as a message quotes it: as job.json writes it, cut short, and never
+// failing, whatever the value is (a text of megabytes, lists nested thousands
+// deep): the whole message has to be read in the banner. Names of the page's
+// own pictures and its texts' faults are quoted whole.
+const QUOTE_LIMIT = 40;
+const NAME_LIMIT = 100;
+
+function shortened(text, limit = QUOTE_LIMIT) {
+  if (text.length <= limit) return text;
+  // Never keep half of a character that takes two UTF-16 units.
+  const cut = /[\uD800-\uDBFF]/.test(text[limit - 2]) ? limit - 2 : limit - 1;
+  return text.slice(0, cut) + "…";
+}
+
+function quoted(v) {
+  try {
+    return shortened(JSON.stringify(v));
+  } catch {
+    return Array.isArray(v) ? "[…]" : "{…}";
+  }
+}
+
 function jobProblem(reason) {
   const e = new Error(reason);
   e.jobReason = reason;
@@ -87,7 +115,7 @@ function jobValue(from, key, owner) {
   }
   const v = from[key];
   const kept = rule(v);
-  if (kept === undefined) throw jobProblem(`${owner}${label} ${JSON.stringify(v)} is out of range.`);
+  if (kept === undefined) throw jobProblem(`${owner}${label} ${quoted(v)} is out of range.`);
   return kept;
 }
 
@@ -105,14 +133,32 @@ function designFromJob(from, owner, pictureCount, needsArtwork) {
     if (k !== "img") d[k] = jobValue(from, k, owner);
   }
   const textProblem = textError(d);
-  if (textProblem) throw jobProblem(`${owner}text is out of range: ${textProblem}`);
+  if (textProblem) throw jobProblem(`${owner}text is out of range: ${shortened(textProblem, NAME_LIMIT)}`);
   const p = from.picture ?? null;
   if (p === null) d.img = null;
   else if (Number.isInteger(p) && p >= 0 && p < pictureCount) d.img = p;
-  else throw jobProblem(`${owner}picture ${JSON.stringify(p)} is not one of the job's pictures.`);
+  else throw jobProblem(`${owner}picture ${quoted(p)} is not one of the job's pictures.`);
   // A sheet entry is a picture, a text or both; the current design may be blank.
   if (needsArtwork && p === null && !hasText(d)) throw jobProblem(`${owner}picture is missing.`);
   return d;
+}
+
+// Whether JSON text nests lists and records deeper than the limit, read
+// without parsing it.
+function nestsDeeper(text, limit) {
+  let depth = 0;
+  let inString = false;
+  for (let i = 0; i < text.length; i++) {
+    const c = text.charCodeAt(i);
+    if (inString) {
+      if (c === 0x5c) i++;
+      else if (c === 0x22) inString = false;
+    } else if (c === 0x22) inString = true;
+    else if (c === 0x5b || c === 0x7b) {
+      if (++depth > limit) return true;
+    } else if (c === 0x5d || c === 0x7d) depth--;
+  }
+  return false;
 }
 
 // Checks a job's manifest (job.json, parsed). Returns { fields, current,
@@ -121,10 +167,13 @@ function designFromJob(from, owner, pictureCount, needsArtwork) {
 export function checkJob(json) {
   if (!isRecord(json) || !("format" in json)) throw jobProblem(NOT_A_JOB);
   if (json.format !== JOB_FORMAT) {
-    throw jobProblem(`it was made in job format ${JSON.stringify(json.format)}, which this version of Badgeway cannot read.`);
+    throw jobProblem(`it was made in job format ${quoted(json.format)}, which this version of Badgeway cannot read.`);
   }
   const pictures = json.pictures ?? [];
-  if (!Array.isArray(pictures) || !pictures.every((p) => isRecord(p) && typeof p.file === "string")) {
+  // Each picture is read and decoded once for its entry: a list naming one
+  // file a thousand times would decode it a thousand times over.
+  if (!Array.isArray(pictures) || !pictures.every((p) => isRecord(p) && typeof p.file === "string")
+    || new Set(pictures.map((p) => p.file)).size !== pictures.length) {
     throw jobProblem("its list of pictures is damaged.");
   }
   const job = { fields: {}, designs: [], pictures };
@@ -141,7 +190,7 @@ export function checkJob(json) {
   if (!Array.isArray(designs)) throw jobProblem("its list of designs is damaged.");
   const names = new Set();
   designs.forEach((from, i) => {
-    const owner = (isRecord(from) && typeof from.name === "string" ? from.name : "design " + (i + 1)) + "'s ";
+    const owner = (isRecord(from) && typeof from.name === "string" ? shortened(from.name) : "design " + (i + 1)) + "'s ";
     const d = designFromJob(from, owner, pictures.length, true);
     d.name = jobValue(from, "name", owner);
     d.qty = jobValue(from, "qty", owner);
@@ -161,8 +210,9 @@ export async function readJob(file, decode = pictureFromBlob) {
   let json;
   try {
     zip = await readZip(file);
-    if (!zip.names.includes(JOB_MANIFEST)) throw jobProblem(NOT_A_JOB);
+    if (!zip.names.includes(JOB_MANIFEST) || zip.size(JOB_MANIFEST) > JOB_MANIFEST_LIMIT) throw jobProblem(NOT_A_JOB);
     const text = new TextDecoder("utf-8", { fatal: true }).decode(await zip.read(JOB_MANIFEST));
+    if (nestsDeeper(text, JOB_NESTING_LIMIT)) throw jobProblem(NOT_A_JOB);
     try {
       json = JSON.parse(text);
     } catch {
@@ -176,7 +226,7 @@ export async function readJob(file, decode = pictureFromBlob) {
   const job = checkJob(json);
   const records = [];
   for (const p of job.pictures) {
-    if (!zip.names.includes(p.file)) throw jobProblem(`the picture ${p.file} that it names is missing.`);
+    if (!zip.names.includes(p.file)) throw jobProblem(`the picture ${shortened(p.file, NAME_LIMIT)} that it names is missing.`);
     let bytes;
     try {
       bytes = await zip.read(p.file);
@@ -188,7 +238,7 @@ export async function readJob(file, decode = pictureFromBlob) {
     try {
       records.push(await decode(new Blob([bytes], { type }), name));
     } catch {
-      throw jobProblem(`its picture ${p.file} cannot be read as a picture.`);
+      throw jobProblem(`its picture ${shortened(p.file, NAME_LIMIT)} cannot be read as a picture.`);
     }
   }
   const withPicture = (d) => ({ ...d, img: d.img === null ? null : records[d.img] });

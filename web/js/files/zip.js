@@ -84,9 +84,10 @@ async function blobBytes(blob, start, end) {
   return new Uint8Array(await blob.slice(start, end).arrayBuffer());
 }
 
-// Reads the archive's table of contents. Resolves with { names, read(name) },
-// where read resolves with the named file's bytes (checked against its CRC),
-// or rejects with a zipError. Only the table and the files asked for are read.
+// Reads the archive's table of contents. Resolves with { names, size(name),
+// read(name) }: size is the named file's size unpacked as the table states it;
+// read resolves with its bytes (checked against its CRC), or rejects with a
+// zipError. Only the table and the files asked for are read.
 export async function readZip(blob) {
   const tailStart = Math.max(0, blob.size - ZIP_END_SIZE - ZIP_COMMENT_MAX);
   const tail = await blobBytes(blob, tailStart, blob.size);
@@ -154,7 +155,7 @@ export async function readZip(blob) {
     if (bytes.length !== e.size || crc32(bytes) !== e.crc) throw zipError("damaged");
     return bytes;
   }
-  return { names: [...entries.keys()], read };
+  return { names: [...entries.keys()], size: (name) => entries.get(name).size, read };
 }
 
 // The browser's own inflater; the output may not grow past the size the

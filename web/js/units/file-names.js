@@ -2,11 +2,16 @@
 
 const STEM_LIMIT = 80;
 
+// Half of a character that takes two UTF-16 units, without its other half: no
+// UTF-8 name can hold it (a job's picture names come from other people's files).
+const LONE_HALF = /[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/g;
+
 // A name every file system takes: no reserved or control characters, no
-// leading dots or spaces, at most 80 characters; empty when nothing is left.
+// lone halves of characters, no leading dots or spaces, at most 80
+// characters; empty when nothing is left.
 export function safeStem(raw) {
   // eslint-disable-next-line no-control-regex -- control characters are what it removes
-  let stem = String(raw ?? "").replace(/[\\/:*?"<>|\u0000-\u001f]+/g, "-");
+  let stem = String(raw ?? "").replace(LONE_HALF, "-").replace(/[\\/:*?"<>|\u0000-\u001f]+/g, "-");
   stem = stem.replace(/\s+/g, " ").trim();
   // A name of only dots and spaces would otherwise leave " ." behind.
   stem = stem.replace(/^[.\s]+/, "");
