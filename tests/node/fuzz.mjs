@@ -63,7 +63,7 @@ function recordsOf(b) {
 }
 
 // Every place a structure starts or ends: where a cut file may stop.
-function boundaries(b) {
+export function boundaries(b) {
   const at = new Set([0, b.length]);
   for (const r of recordsOf(b)) {
     for (const [offset] of r.kind.fields) at.add(r.at + offset);
@@ -406,7 +406,6 @@ function jobRefusal(e) {
 // A job or design with its pictures as what they hold, comparable by value.
 async function described(d) {
   if (d.img === null) return d;
-  if (!d.img?.blob) throw new Error("a picture that is no picture record");
   return { ...d, img: { name: d.img.name, type: d.img.blob.type, bytes: Buffer.from(await d.img.blob.arrayBuffer()) } };
 }
 const describedJob = async (job) => ({
@@ -417,6 +416,9 @@ const describedJob = async (job) => ({
 // page's own writer, that work opens again to the very same job, so it passes
 // every check a job of the page's own passes.
 async function jobOpened(job) {
+  if (![job.current, ...job.designs].every((d) => d?.img === null || d?.img?.blob instanceof Blob)) {
+    return "opened, but a design's picture is no picture record";
+  }
   const work = { ...START, ...job.fields, ...designOf(job.current), sheet: job.designs.map((d, i) => sheetEntry(i + 1, d.name, d.qty, d)) };
   let again;
   try {
@@ -456,20 +458,23 @@ async function jobSeeds() {
   }));
   const repacked = (b) => archive(entriesOf(b).map((e) => ({ ...deflated("", e.data), name: e.name })));
   const bad = await Promise.all((await badJobFiles()).map(async ([, file]) => bytesOf(file)));
-  return [fair, unicode, blank, large, repacked(fair), repacked(unicode), ...bad];
+  return { good: [fair, unicode, blank, large, repacked(fair), repacked(unicode)], bad };
 }
 
 async function zipSeeds() {
   const bad = (await badArchives()).map(([, bytes]) => Buffer.from(bytes));
-  return [...(await jobSeeds()).slice(0, 6), ...bad];
+  return { good: (await jobSeeds()).good, bad };
 }
 
 // --- The readers -------------------------------------------------------------
 
-// Each reader: seeds() the files to start from; mutators to change them;
+// Each reader: seeds() the files to start from, { good, bad }; mutators to change them;
 // open(bytes) what reading gives, throwing for a refusal; refused(e) and
 // opened(result) null when the outcome keeps the rule, else what broke it;
-// memory(bytes) the most the reader may hold for these bytes.
+// memory(bytes) the most the reader may hold for these bytes. A reader of
+// another kind of file (a names list, say) is one more entry: its seeds (the
+// lists of its tests), BYTE_MUTATORS with changes of its own (quotes,
+// separators, line ends), and its reasons and checks.
 export const READERS = [
   {
     name: "zip",
@@ -564,7 +569,10 @@ export async function judge(reader, bytes) {
 // Runs inputs from/to number, or until the time is up; calls onFault for
 // each fault. Resolves with how many inputs ran and the faults.
 export async function fuzz({ seed, inputs = Infinity, minutes = Infinity, readers = READERS, from = 0, onFault = () => {}, onProgress = () => {} }) {
-  const seeds = await Promise.all(readers.map((reader) => reader.seeds()));
+  const seeds = await Promise.all(readers.map(async (reader) => {
+    const { good, bad } = await reader.seeds();
+    return [...good, ...bad];
+  }));
   const until = Date.now() + minutes * 60_000;
   const faults = [];
   let n = from;
