@@ -351,7 +351,9 @@ function manifestChange(b, r) {
   if (i < 0) return ZIP_MUTATORS.field(b, r);
   let text = unpacked(entries[i]);
   if (!text) return ZIP_MUTATORS.lie(b, r);
-  if (r.chance(0.7)) {
+  // A manifest of hundreds of kilobytes is one the reader refuses unparsed;
+  // parsing it here would only slow the fuzzer.
+  if (text.length < 100_000 && r.chance(0.7)) {
     let json;
     try {
       json = JSON.parse(text.toString());
