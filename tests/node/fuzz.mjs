@@ -19,6 +19,10 @@ import { START, designOf, sheetEntry } from "../../web/js/state/state.js";
 import { noise, archive, stored, deflated, png, JPEG, decode, picture, fairJob, badArchives, badJobFiles } from "./job-files.mjs";
 
 export const TIME_LIMIT_MS = 1000;
+// A file that really holds hundreds of megabytes takes longer to read: the
+// second grows by the time to unpack and check what a file opened to, at
+// 50 MB/s (this machine's reader does about 125 MB/s).
+const UNPACK_BYTES_PER_MS = 50 * 1024 * 1024 / 1000;
 
 // --- Randomness that is the same everywhere -------------------------------
 
@@ -473,7 +477,8 @@ async function zipSeeds() {
 // Each reader: seeds() the files to start from, { good, bad }; mutators to change them;
 // open(bytes) what reading gives, throwing for a refusal; refused(e) and
 // opened(result) null when the outcome keeps the rule, else what broke it;
-// memory(bytes) the most the reader may hold for these bytes. A reader of
+// memory(bytes) the most the reader may hold for these bytes; unpacked(result)
+// the bytes an opened file really held. A reader of
 // another kind of file (a names list, say) is one more entry: its seeds (the
 // lists of its tests), BYTE_MUTATORS with changes of its own (quotes,
 // separators, line ends), and its reasons and checks.
@@ -503,6 +508,7 @@ export const READERS = [
       return null;
     },
     memory: declared,
+    unpacked: (files) => files.reduce((n, f) => n + f.data.length, 0),
   },
   {
     name: "job",
@@ -512,6 +518,7 @@ export const READERS = [
     refused: jobRefusal,
     opened: jobOpened,
     memory: declared,
+    unpacked: (job) => [...new Set([job.current, ...job.designs].map((d) => d.img).filter(Boolean))].reduce((n, img) => n + img.blob.size, 0),
   },
 ];
 
@@ -546,6 +553,7 @@ export async function judge(reader, bytes) {
   const started = cpuMs();
   let ms = 0;
   let grown = 0;
+  let allowed = TIME_LIMIT_MS;
   let timer;
   const late = new Promise((resolve) => { timer = setTimeout(resolve, 30 * TIME_LIMIT_MS, "late"); });
   let fault;
@@ -555,13 +563,16 @@ export async function judge(reader, bytes) {
     grown = memoryNow() - before;
     if (result === "late") fault = `still reading after ${30 * TIME_LIMIT_MS} ms`;
     else if ("error" in result) fault = reader.refused(result.error);
-    else fault = await reader.opened(result.value);
+    else {
+      fault = await reader.opened(result.value);
+      allowed += (fault ? 0 : reader.unpacked(result.value)) / UNPACK_BYTES_PER_MS;
+    }
   } catch (e) {
     fault = `the check itself failed: ${e?.stack ?? e}`;
   } finally {
     clearTimeout(timer);
   }
-  if (!fault && ms > TIME_LIMIT_MS) fault = `took ${Math.round(ms)} ms of processor time`;
+  if (!fault && ms > allowed) fault = `took ${Math.round(ms)} ms of processor time`;
   if (!fault && grown > reader.memory(bytes) + 4 * bytes.length + SLACK) {
     fault = `held ${(grown / 2 ** 20).toFixed(0)} MB for a file of ${bytes.length} bytes`;
   }
