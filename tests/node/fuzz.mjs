@@ -249,7 +249,7 @@ const WRONG = [
   () => deep(1000, "[", "]"), () => deep(1000, '{"a":', "}"),
 ];
 
-const KEYS = ["format", "sizeId", "gap", "fillRest", "hair", "paper", "customFace", "customCut", "calX", "calY", "pdfName",
+const KEYS = ["format", "sizeId", "gap", "margin", "arrange", "fillRest", "hair", "paper", "customFace", "customCut", "calX", "calY", "pdfName",
   "current", "designs", "pictures", "name", "qty", "picture", "file", "type", "panX", "panY", "zoom", "rotation", "fill",
   "textTop", "textBottom", "textCenter", "textFont", "textSize", "textColour", "textOutline", "textOutlineColour", "textOutlineWidth"];
 
@@ -393,6 +393,7 @@ const JOB_REASONS = [
   /^.+ is missing\.$/,
   /^.+ is out of range\.$/,
   /^its custom size is out of range: .+$/,
+  /^its pin does not fit on the page: .+$/,
   /^.+text is out of range: .+$/,
   /^.+picture .+ is not one of the job's pictures\.$/,
   /^it has two designs named .+\.$/,
