@@ -476,7 +476,7 @@ async function zipSeeds() {
 // --- The readers -------------------------------------------------------------
 
 // Each reader: seeds() the files to start from, { good, bad }; mutators to change them;
-// open(bytes) what reading gives, throwing for a refusal; refused(e) and
+// open(file) what reading a Blob of the bytes gives, throwing for a refusal; refused(e) and
 // opened(result) null when the outcome keeps the rule, else what broke it;
 // memory(bytes) the most the reader may hold for these bytes; unpacked(result)
 // the bytes an opened file really held. A reader of
@@ -489,8 +489,8 @@ export const READERS = [
     seeds: zipSeeds,
     mutators: ZIP_MUTATORS,
     // The table, then every file in it; a file refused alone is a refusal too.
-    async open(bytes) {
-      const zip = await readZip(new Blob([bytes]));
+    async open(file) {
+      const zip = await readZip(file);
       const files = [];
       for (const name of zip.names) {
         files.push(await zip.read(name).then((data) => ({ name, data }), (e) => {
@@ -515,7 +515,7 @@ export const READERS = [
     name: "job",
     seeds: jobSeeds,
     mutators: { ...ZIP_MUTATORS, manifest: manifestChange, manifest2: manifestChange, manifest3: manifestChange },
-    open: (bytes) => readJob(new Blob([bytes]), decode),
+    open: (file) => readJob(file, decode),
     refused: jobRefusal,
     opened: jobOpened,
     memory: declared,
@@ -525,6 +525,8 @@ export const READERS = [
 
 // --- Running -----------------------------------------------------------------
 
+const INPUT_LIMIT = 16 * 1024 * 1024;
+
 // The input of number n: a seed file of its reader, changed one to three times.
 export function makeInput(reader, seeds, seed, n) {
   const r = random(inputSeed(seed, n));
@@ -533,7 +535,9 @@ export function makeInput(reader, seeds, seed, n) {
   for (let k = 1 + r.int(3); k > 0; k--) {
     const name = r.pick(Object.keys(reader.mutators));
     steps.push(name);
-    bytes = Buffer.from(reader.mutators[name](Buffer.from(bytes), r));
+    const changed = reader.mutators[name](Buffer.from(bytes), r);
+    // Files of many megabytes slow the fuzzer and find nothing more.
+    if (changed.length <= INPUT_LIMIT) bytes = Buffer.from(changed);
   }
   return { bytes, steps };
 }
@@ -550,6 +554,7 @@ const cpuMs = () => {
 
 // One input through its reader: null when it keeps the rule, else the fault.
 export async function judge(reader, bytes) {
+  const file = new Blob([bytes]);
   const before = memoryNow();
   const started = cpuMs();
   let ms = 0;
@@ -559,7 +564,7 @@ export async function judge(reader, bytes) {
   const late = new Promise((resolve) => { timer = setTimeout(resolve, 30 * TIME_LIMIT_MS, "late"); });
   let fault;
   try {
-    const result = await Promise.race([reader.open(bytes).then((value) => ({ value }), (error) => ({ error })), late]);
+    const result = await Promise.race([reader.open(file).then((value) => ({ value }), (error) => ({ error })), late]);
     ms = cpuMs() - started;
     grown = memoryNow() - before;
     if (result === "late") fault = `still reading after ${30 * TIME_LIMIT_MS} ms`;
