@@ -20,14 +20,13 @@ test('at 390 × 844 the header is opaque and short, and the pin stays in view wh
 });
 
 // Touches sent as the screen sends them: CDP's touch events, which the browser
-// turns into pointer events of type "touch".
-async function touch(page, type, points) {
+// turns into pointer events of type "touch". One session holds the fingers down.
+async function fingers(page) {
   const cdp = await page.context().newCDPSession(page);
-  await cdp.send('Input.dispatchTouchEvent', {
+  return (type, points) => cdp.send('Input.dispatchTouchEvent', {
     type,
     touchPoints: points.map(([x, y], id) => ({ x, y, id, radiusX: 1, radiusY: 1, force: 1 })),
   });
-  await cdp.detach();
 }
 
 // The editor's centre in the window and its pixels per inch of the cut.
@@ -46,7 +45,7 @@ const PINCHES = [
 ];
 
 for (const [what, from, to, widthOf] of PINCHES) {
-  test(`two fingers pinched ${what} zoom about their midpoint on the 0.5 mm grid`, async ({ ready: page }) => {
+  test(`two fingers pinched ${what}: the zoom follows on the 0.5 mm grid, about their midpoint`, async ({ ready: page }) => {
     await page.setViewportSize(PHONE);
     await page.click('#mobileNav [data-tab="design"]');
     await page.setInputFiles('#file', await pictureFile(page, '#c03020'));
@@ -54,14 +53,15 @@ for (const [what, from, to, widthOf] of PINCHES) {
     await page.locator('#editor').scrollIntoViewIfNeeded();
     const box = await editorBox(page);
     const start = await placement(page);
+    const touch = await fingers(page);
     // The midpoint off the centre, so that zooming about it moves the picture.
     const mid = { x: box.cx + 30, y: box.cy - 20 };
-    await touch(page, 'touchStart', [[mid.x - from / 2, mid.y], [mid.x + from / 2, mid.y]]);
+    await touch('touchStart', [[mid.x - from / 2, mid.y], [mid.x + from / 2, mid.y]]);
     for (const k of [0.5, 1]) {
       const d = from + (to - from) * k;
-      await touch(page, 'touchMove', [[mid.x - d / 2, mid.y], [mid.x + d / 2, mid.y]]);
+      await touch('touchMove', [[mid.x - d / 2, mid.y], [mid.x + d / 2, mid.y]]);
     }
-    await touch(page, 'touchEnd', []);
+    await touch('touchEnd', []);
     const end = await placement(page);
     const range = await page.evaluate(() => badgeway.artwork.zoomRange(badgeway.sizes.sizeOf(badgeway.state).cutIn));
     const width = widthOf ? widthOf(start.zoom * box.cutMm) : range.max;
@@ -85,9 +85,10 @@ test('one finger pans and leaves the zoom', async ({ ready: page }) => {
   await page.waitForFunction(() => badgeway.state.img);
   await page.locator('#editor').scrollIntoViewIfNeeded();
   const box = await editorBox(page);
-  await touch(page, 'touchStart', [[box.cx, box.cy]]);
-  await touch(page, 'touchMove', [[box.cx + 40, box.cy + 20]]);
-  await touch(page, 'touchEnd', []);
+  const touch = await fingers(page);
+  await touch('touchStart', [[box.cx, box.cy]]);
+  await touch('touchMove', [[box.cx + 40, box.cy + 20]]);
+  await touch('touchEnd', []);
   const end = await placement(page);
   expect(end.zoom).toBe(1);
   expect(end.panX).toBeCloseTo(40 / box.ppi, 6);

@@ -150,24 +150,35 @@ function colourAt(e) {
 let drag = null;
 // The pointers pressed on the editor, by id, where they are; two make a pinch.
 const pressedAt = new Map();
-// The pinch under way, or null: the fingers' first distance and the zoom then.
+// The pinch under way, or null: the fingers and the placement as it started.
 let pinch = null;
+
+// A point of the window in inches from the editor's centre.
+function fromCentre(clientX, clientY, m = editorMetrics()) {
+  return { x: (clientX - (m.rect.left + m.css / 2)) / m.ppi, y: (clientY - (m.rect.top + m.css / 2)) / m.ppi };
+}
 
 // Zooms to `zoom` about a point of the window: the point of the picture under it stays put.
 function zoomAbout(clientX, clientY, zoom) {
-  const m = editorMetrics();
   const k = zoom / state.zoom;
-  const mx = (clientX - (m.rect.left + m.css / 2)) / m.ppi;
-  const my = (clientY - (m.rect.top + m.css / 2)) / m.ppi;
-  setPlacement({ panX: mx * (1 - k) + state.panX * k, panY: my * (1 - k) + state.panY * k, zoom });
+  const p = fromCentre(clientX, clientY);
+  setPlacement({ panX: p.x * (1 - k) + state.panX * k, panY: p.y * (1 - k) + state.panY * k, zoom });
 }
 
 function fingers() {
   const [a, b] = [...pressedAt.values()];
-  return { d: Math.hypot(a.x - b.x, a.y - b.y), x: (a.x + b.x) / 2, y: (a.y + b.y) / 2 };
+  return { d: Math.hypot(a.x - b.x, a.y - b.y), at: fromCentre((a.x + b.x) / 2, (a.y + b.y) / 2) };
 }
 
-// The picture's width follows the fingers' spread, on the slider's grid and within its range.
+function startPinch() {
+  const f = fingers();
+  pinch = { d: f.d, at: f.at, mm: zoomToMm(state.zoom, sizeOf(state).cutIn), zoom: state.zoom, panX: state.panX, panY: state.panY };
+}
+
+// The picture's width follows the fingers' spread, on the slider's grid and
+// within its range, and the point of the picture first under their midpoint
+// stays under it, wherever the fingers go. Worked from the pinch's start, so
+// the order in which the two fingers' moves arrive makes no difference.
 function pinchTo() {
   const f = fingers();
   if (!(pinch.d > 0)) return;
@@ -175,7 +186,8 @@ function pinchTo() {
   const range = zoomRange(cut);
   const width = Math.min(range.max, Math.max(range.min, snapMm(pinch.mm * f.d / pinch.d)));
   const zoom = mmToZoom(width, cut);
-  if (zoom !== state.zoom) zoomAbout(f.x, f.y, zoom);
+  const k = zoom / pinch.zoom;
+  setPlacement({ zoom, panX: f.at.x - (pinch.at.x - pinch.panX) * k, panY: f.at.y - (pinch.at.y - pinch.panY) * k });
 }
 // Set by a press that picked a colour, so the click that follows it opens nothing.
 let pressPicked = false;
@@ -229,7 +241,7 @@ export function init() {
     editor.setPointerCapture(e.pointerId);
     if (pressedAt.size === 2) {
       drag = null;
-      pinch = { d: fingers().d, mm: zoomToMm(state.zoom, sizeOf(state).cutIn) };
+      startPinch();
     } else if (pressedAt.size === 1) {
       drag = { x: e.clientX, y: e.clientY, panX: state.panX, panY: state.panY, ppi: editorMetrics().ppi };
     }
