@@ -220,14 +220,18 @@ test.describe('the printer correction', () => {
       await expect(ready.locator('#calError'), text).toHaveText(message);
       expect(await correction(ready)).toMatchObject({ calX: 101, calY: null });
     }
+    // The refused X keeps its message beside the Y's own.
     await ready.fill('#calY', '');
     await ready.locator('#calY').pressSequentially('9-9');
     await ready.press('#calY', 'Tab');
-    await expect(ready.locator('#calError')).toHaveText('Enter the length you measured in millimetres, like 99.5.');
+    await expect(ready.locator('#calError')).toHaveText(range + ' Enter the length you measured in millimetres, like 99.5.');
     expect(await correction(ready)).toMatchObject({ calX: 101, calY: null });
     await enter(ready, '#calY', '90');
-    await expect(ready.locator('#calError')).toHaveText('');
+    await expect(ready.locator('#calError')).toHaveText(range);
+    await expect(ready.locator('#calX')).toHaveValue('-100');
     expect(await correction(ready)).toMatchObject({ calX: 101, calY: 90 });
+    await enter(ready, '#calX', '101');
+    await expect(ready.locator('#calError')).toHaveText('');
     // The same rule serves any reader of stored values.
     expect(await ready.evaluate(() => {
       const { calibrationError } = window.badgeway.paper;

@@ -47,8 +47,10 @@ function syncCalibration() {
   showCalibrationError();
 }
 
+// Both fields' refusals, each said once, else the fit's.
 function showCalibrationError(fit = null) {
-  byId("calError").textContent = refused.calX || refused.calY || fit || "";
+  const words = [...new Set([refused.calX, refused.calY].filter(Boolean))];
+  byId("calError").textContent = words.length ? words.join(" ") : fit || "";
 }
 
 function syncPdfName() {
