@@ -189,6 +189,7 @@ function pinchTo() {
   const k = zoom / pinch.zoom;
   setPlacement({ zoom, panX: f.at.x - (pinch.at.x - pinch.panX) * k, panY: f.at.y - (pinch.at.y - pinch.panY) * k });
 }
+
 // Set by a press that picked a colour, so the click that follows it opens nothing.
 let pressPicked = false;
 
