@@ -78,9 +78,9 @@ test('with no picture the template shows the fill, the ring shade, the guides an
   expect(row[233]).toEqual([255, 255, 255]);
   expect(near(row[267], [191, 190, 189])).toBe(true);
 
-  // Each label leaves ink in its box: CUT above the cut circle, FACE inside
-  // the face's right side, SAFE below the safe circle.
-  const boxes = { CUT: [350, 50, 20, 8], FACE: [588, 344, 22, 8], SAFE: [350, 585, 20, 8] };
+  // Each label leaves ink in its box, in the legend at the top-left corner,
+  // clear of the cut circle (its nearest point there is 72 px from each edge).
+  const boxes = { CUT: [33, 9, 20, 10], FACE: [33, 23, 24, 10], SAFE: [33, 37, 22, 10] };
   for (const [label, [x, y, w, h]] of Object.entries(boxes)) {
     const ink = await page.evaluate(({ x, y, w, h }) => {
       const d = document.getElementById('editor').getContext('2d').getImageData(x, y, w, h).data;

@@ -61,7 +61,7 @@ test('several chosen files become designs in their order, the last one current, 
   await page.click('.swatch[data-fill="#1c2740"]');
 
   await page.setInputFiles('#file', await pngFiles(page, [120, 140, 160]));
-  await expect(page.locator('#banner')).toHaveText('3 designs added to the sheet.');
+  await expect(page.locator('#banner')).toHaveText('3 designs added to the sheet with default crops. Click any of them on the sheet to open and adjust it.');
   const got = await sheet(page);
   expect(got.entries.slice(1)).toEqual([120, 140, 160].map((w, i) => ({
     name: `Design ${i + 2}`, qty: 1, width: w, file: `art-${w}.png`, ...PLACED, fill: '#1c2740',
@@ -87,7 +87,7 @@ test('dropped files: the good ones are added and the banner names the ones skipp
 
   await dropFiles(page, [a, HEIC, b, BROKEN_JPEG, PDF]);
   await expect(page.locator('#banner')).toHaveText(
-    '2 designs added to the sheet. Could not read IMG_0001.HEIC, broken.jpg and flyer.pdf as pictures. Save them as JPEG or PNG and try again.');
+    '2 designs added to the sheet with default crops. Click any of them on the sheet to open and adjust it. Could not read IMG_0001.HEIC, broken.jpg and flyer.pdf as pictures. Save them as JPEG or PNG and try again.');
   // Skipped files are an error, which stays until closed so the list can be read.
   await expect(page.locator('#banner')).toHaveClass(/\berror\b/);
   const got = await sheet(page);
@@ -97,7 +97,7 @@ test('dropped files: the good ones are added and the banner names the ones skipp
   // One file skipped: the loader's own message for it.
   await dropFiles(page, [b, HEIC, a]);
   await expect(page.locator('#banner')).toHaveText(
-    '2 designs added to the sheet. Could not read IMG_0001.HEIC as a picture. Save it as JPEG or PNG and try again.');
+    '2 designs added to the sheet with default crops. Click any of them on the sheet to open and adjust it. Could not read IMG_0001.HEIC as a picture. Save it as JPEG or PNG and try again.');
   expect((await sheet(page)).entries.map((e) => e.file)).toEqual(['art-100.png', 'art-130.png', 'art-130.png', 'art-100.png']);
 
   // Only one good file: it becomes the current design as a single file does, and nothing is added.
@@ -133,7 +133,7 @@ test('files decode one at a time, and a slow batch counts them in the banner', a
     };
   });
   await page.setInputFiles('#file', await pngFiles(page, [100, 110, 120, 130]));
-  await expect(page.locator('#banner')).toHaveText('4 designs added to the sheet.');
+  await expect(page.locator('#banner')).toHaveText('4 designs added to the sheet with default crops. Click any of them on the sheet to open and adjust it.');
   const { most, banner } = await page.evaluate(() => ({ most: window.__most, banner: window.__banner }));
   expect(most).toBe(1);
   // The count starts once the batch has run a moment, then goes up file by file to the last.

@@ -63,7 +63,7 @@ test.describe('pins per sheet', () => {
       await enter(ready, '#calY', c.cal[1] === null ? '' : String(c.cal[1]));
       const word = { letter: 'letter', a4: 'A4', legal: 'legal' }[c.paper];
       expect(await cardCounts(ready), c.paper).toEqual(c.grids.map((g) => [String(count(g)), word]));
-      expect(await counter(ready)).toBe(`0 / ${count(c.grids[4])}`);
+      expect(await counter(ready)).toBe('0 pins · 1 page');
     }
     await expect(ready.locator('.size-card.selected')).toContainText('Cut 2.625" · 6/letter');
   });
@@ -89,7 +89,7 @@ test.describe('texts that name the paper', () => {
       await expect(ready.locator('#save')).toHaveText(`Save ${word} PDF`);
       await expect(ready.locator('#toPreview')).toHaveText(`Preview ${word} sheet`);
       await expect(ready.locator('#panel-design .main-col p')).toContainText(`Add each crop to the ${word} sheet when it looks right.`);
-      await expect(ready.locator('#panel-preview .main-col p')).toHaveText(`Mix different artwork on one ${dims} page. They land left to right, top to bottom.`);
+      await expect(ready.locator('#panel-preview .main-col p')).toHaveText(`Mix different artwork on one ${dims} page. They land left to right, top to bottom. Click a pin or a row to open its design.`);
       await expect(ready.locator('#save + .note')).toHaveText(`Print on ${dims} at 100% actual size. Do not fit to page. The 1 in bar on the PDF must measure one inch.`);
       await expect(ready.locator('#pdfName')).toHaveAttribute('placeholder', stem);
       const drawn = await ready.evaluate(() => window.__letterText.slice(-2).map((t) => t.text));
@@ -220,14 +220,18 @@ test.describe('the printer correction', () => {
       await expect(ready.locator('#calError'), text).toHaveText(message);
       expect(await correction(ready)).toMatchObject({ calX: 101, calY: null });
     }
+    // The refused X keeps its message beside the Y's own.
     await ready.fill('#calY', '');
     await ready.locator('#calY').pressSequentially('9-9');
     await ready.press('#calY', 'Tab');
-    await expect(ready.locator('#calError')).toHaveText('Enter the length you measured in millimetres, like 99.5.');
+    await expect(ready.locator('#calError')).toHaveText(range + ' Enter the length you measured in millimetres, like 99.5.');
     expect(await correction(ready)).toMatchObject({ calX: 101, calY: null });
     await enter(ready, '#calY', '90');
-    await expect(ready.locator('#calError')).toHaveText('');
+    await expect(ready.locator('#calError')).toHaveText(range);
+    await expect(ready.locator('#calX')).toHaveValue('-100');
     expect(await correction(ready)).toMatchObject({ calX: 101, calY: 90 });
+    await enter(ready, '#calX', '101');
+    await expect(ready.locator('#calError')).toHaveText('');
     // The same rule serves any reader of stored values.
     expect(await ready.evaluate(() => {
       const { calibrationError } = window.badgeway.paper;

@@ -57,7 +57,7 @@ test('an empty sheet shows dashed slots, or the current design on all of them', 
   await open(page, app);
   await tab(page, 'preview');
   await expectSlots(page, repeat(6, null));
-  expect(await counter(page)).toBe('0 / 6');
+  expect(await counter(page)).toBe('0 pins · 1 page');
 
   // The footer: the page caption at the left margin, the counter at the right, on one baseline.
   const text = await page.evaluate(() => {
@@ -70,13 +70,13 @@ test('an empty sheet shows dashed slots, or the current design on all of them', 
   const s = text.W / 8.5;
   expect(text.drawn).toEqual([
     { text: 'Letter 8.5 × 11 in', x: 0.5 * s, y: H - 18, align: 'left' },
-    { text: '0 / 6', x: text.W - 0.5 * s, y: H - 18, align: 'right' },
+    { text: '0 pins · 1 page', x: text.W - 0.5 * s, y: H - 18, align: 'right' },
   ]);
 
   await picture(page, RED);
   await tab(page, 'preview');
   await expectSlots(page, repeat(6, RED));
-  expect(await counter(page)).toBe('6 / 6');
+  expect(await counter(page)).toBe('6 pins · 1 page');
 });
 
 test('two entries leave the rest empty unless leftover slots are filled', async ({ page, app }) => {
@@ -84,18 +84,18 @@ test('two entries leave the rest empty unless leftover slots are filled', async 
   await redThenBlue(page);
   await tab(page, 'preview');
   await expectSlots(page, [RED, BLUE, ...repeat(4, null)]);
-  expect(await counter(page)).toBe('2 / 6');
+  expect(await counter(page)).toBe('2 pins · 1 page');
 
   await page.check('#fillRest');
   await expectSlots(page, [RED, ...repeat(5, BLUE)]);
-  expect(await counter(page)).toBe('6 / 6');
+  expect(await counter(page)).toBe('6 pins · 1 page');
 
   await page.uncheck('#fillRest');
   await expectSlots(page, [RED, BLUE, ...repeat(4, null)]);
-  expect(await counter(page)).toBe('2 / 6');
+  expect(await counter(page)).toBe('2 pins · 1 page');
 });
 
-test('only the first page is drawn while the counter counts every copy', async ({ page, app }) => {
+test('the first page is drawn while the counter counts every copy and page', async ({ page, app }) => {
   await open(page, app);
   await chooseSize(page, '1in');
   await picture(page, RED);
@@ -105,9 +105,9 @@ test('only the first page is drawn while the counter counts every copy', async (
     for (let i = 0; i < 44; i++) document.querySelector('#copies [data-qty="0"][data-delta="1"]').click();
   });
   await expectSlots(page, repeat(30, RED));
-  expect(await counter(page)).toBe('45 / 30');
+  expect(await counter(page)).toBe('45 pins · 2 pages');
   await page.check('#fillRest');
-  expect(await counter(page)).toBe('60 / 30');
+  expect(await counter(page)).toBe('60 pins · 2 pages');
 });
 
 test('the list redraws the preview, and an add only while step 3 is shown', async ({ page, app }) => {
@@ -121,13 +121,15 @@ test('the list redraws the preview, and an add only while step 3 is shown', asyn
   expect(await draws()).toBe(before); // added on step 2: nothing drawn yet
 
   await tab(page, 'preview');
-  expect(await counter(page)).toBe('2 / 6');
+  expect(await counter(page)).toBe('2 pins · 1 page');
   await page.click('#addSheet2');
-  expect(await counter(page)).toBe('3 / 6');
+  expect(await counter(page)).toBe('3 pins · 1 page');
+  await page.locator('#copies .sheet-item').first().locator('[data-delta="1"]').click();
+  expect(await counter(page)).toBe('4 pins · 1 page');
   await page.locator('#copies .sheet-item').first().locator('[data-delta="-1"]').click();
-  expect(await counter(page)).toBe('3 / 6'); // at 1 already: the preview is redrawn all the same
+  expect(await counter(page)).toBe('3 pins · 1 page');
   await page.locator('#copies .sheet-item').first().locator('[data-rm]').click();
-  expect(await counter(page)).toBe('2 / 6');
+  expect(await counter(page)).toBe('2 pins · 1 page');
   await expectSlots(page, [RED, RED, ...repeat(4, null)]);
 });
 
@@ -224,7 +226,7 @@ test('another size keeps every entry and lays them out on its grid', async ({ pa
   await tab(page, 'preview');
   await expect(page.locator('#copies .sheet-item b')).toHaveText(['Design 1', 'Design 2']);
   await expectSlots(page, [RED, BLUE, ...repeat(28, null)]);
-  expect(await counter(page)).toBe('2 / 30');
+  expect(await counter(page)).toBe('2 pins · 1 page');
 });
 
 // Colours on the face preview at a distance from its centre, along the horizontal.

@@ -64,18 +64,18 @@ test.describe('the pin spacing controls', () => {
 
   test('the slider sets the spacing, the label, the counts on the cards and the slots in the preview', async ({ ready }) => {
     const gap = ready.locator('#gap');
-    expect(await counter(ready)).toBe('0 / 6');
+    expect(await counter(ready)).toBe('0 pins · 1 page');
     await gap.fill('0');
     await expect(ready.locator('#gapVal')).toHaveText('0.00 in');
     expect(await counts(ready)).toEqual([30, 20, 20, 12, 6, 4, 2, 1]);
     await gap.fill('1.5');
     await expect(ready.locator('#gapVal')).toHaveText('1.50 in');
     expect(await counts(ready)).toEqual([9, 6, 6, 6, 4, 2, 1, 1]);
-    expect(await counter(ready)).toBe('0 / 4');
+    expect(await counter(ready)).toBe('0 pins · 1 page');
     await gap.fill('0.35');
     await expect(ready.locator('#gapVal')).toHaveText('0.35 in');
     expect(await ready.evaluate(() => badgeway.state.gap)).toBe(0.35000000000000003);
-    expect(await counter(ready)).toBe('0 / 6');
+    expect(await counter(ready)).toBe('0 pins · 1 page');
   });
 
   test('the buttons move by one hundredth and stop at the ends', async ({ ready }) => {

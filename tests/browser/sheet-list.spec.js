@@ -27,17 +27,19 @@ test('adding the unchanged design again adds a copy of the same entry', async ({
   await expect(page.locator('#banner')).toHaveClass(/show/);
   expect(await entries(page)).toEqual([{ id: 1, name: 'Design 1', qty: 2, rotation: 0 }]);
 
-  // The row: name, rotation, then −, quantity, +, × with the entry's position.
+  // The row: a button that opens the design (its name, picture file name and
+  // rotation), then −, the typed quantity, +, × with the entry's position.
   await page.click('#nav [data-tab="preview"]');
   const row = rows(page);
   await expect(row).toHaveCount(1);
-  await expect(row.locator('b')).toHaveText('Design 1');
-  await expect(row).toContainText('0°');
+  await expect(row.locator('.item-open b')).toHaveText('Design 1');
+  await expect(row.locator('.item-open')).toContainText('art.png');
+  await expect(row.locator('.item-open')).toContainText('0°');
   const buttons = row.locator('button.icon');
   await expect(buttons).toHaveText(['−', '+', '×']);
   expect(await buttons.evaluateAll((bs) => bs.map((b) => [b.dataset.qty, b.dataset.delta, b.dataset.rm])))
     .toEqual([['0', '-1', undefined], ['0', '1', undefined], [undefined, undefined, '0']]);
-  await expect(row.locator('span').filter({ hasText: /^2$/ })).toHaveCount(1);
+  await expect(row.locator('input.item-qty')).toHaveValue('2');
 });
 
 // Each change between two adds makes the second add a new design.
@@ -134,27 +136,31 @@ test('ids are never given out again after the list empties', async ({ ready: pag
   expect(await entries(page)).toEqual([{ id: 3, name: 'Design 1', qty: 1, rotation: 0 }]);
 });
 
-test('quantities stay within 1 to 99', async ({ ready: page }) => {
+test('quantities stay within 1 to 99, and − and + are disabled at their ends', async ({ ready: page }) => {
   await withPicture(page);
   await addToSheet(page);
   await page.click('#nav [data-tab="preview"]');
   const qty = async () => (await entries(page))[0].qty;
+  const minus = rows(page).first().locator('[data-delta="-1"]');
+  const plus = rows(page).first().locator('[data-delta="1"]');
 
-  await rows(page).first().locator('[data-delta="-1"]').click();
+  await expect(minus).toBeDisabled();
+  await expect(plus).toBeEnabled();
   expect(await qty()).toBe(1);
-  await expect(rows(page).first()).toContainText('1');
 
-  // 98 presses of "+" reach 99; one more and a further add leave it there.
+  // 98 presses of "+" reach 99, where "+" is disabled; a further add leaves it there.
   await page.evaluate(() => {
-    for (let i = 0; i < 99; i++) document.querySelector('#copies [data-qty="0"][data-delta="1"]').click();
+    for (let i = 0; i < 98; i++) document.querySelector('#copies [data-qty="0"][data-delta="1"]').click();
   });
   expect(await qty()).toBe(99);
+  await expect(plus).toBeDisabled();
+  await expect(minus).toBeEnabled();
   await page.click('#addSheet2');
   expect(await qty()).toBe(99);
   await expect(page.locator('#banner')).toHaveText('Another copy of Design 1 added to the sheet');
-  await expect(rows(page).first().locator('span').filter({ hasText: /^99$/ })).toHaveCount(1);
+  await expect(rows(page).first().locator('input.item-qty')).toHaveValue('99');
 
-  await rows(page).first().locator('[data-delta="-1"]').click();
+  await minus.click();
   expect(await qty()).toBe(98);
 });
 

@@ -210,7 +210,7 @@ test.describe('the banner', () => {
   const note = (page, text) => page.evaluate((t) => badgeway.message.showMessage(t), text);
   const error = (page, text) => page.evaluate((t) => badgeway.message.showError(t), text);
 
-  test('a second note replaces the first and hides 2400 ms after its own call', async ({ page }) => {
+  test('a second note replaces the first and hides 5 s after its own call', async ({ page }) => {
     const banner = page.locator('#banner');
     await expect(banner).toHaveAttribute('role', 'status');
     await expect(banner).toBeHidden();
@@ -223,8 +223,8 @@ test.describe('the banner', () => {
     await note(page, 'Design 2 added to the sheet');
     await expect(banner).toHaveText('Design 2 added to the sheet');
 
-    // 2400 ms after the first call the first timer would have fired.
-    await page.clock.runFor(2399);
+    // 5 s after the first call the first timer would have fired.
+    await page.clock.runFor(4999);
     await expect(banner).toBeVisible();
     await page.clock.runFor(1);
     await expect(banner).toBeHidden();
@@ -253,7 +253,7 @@ test.describe('the banner', () => {
     await expect(banner).toHaveText('Design 1 added to the sheet');
     await expect(banner).not.toHaveClass(/\berror\b/);
     await expect(banner).toHaveAttribute('role', 'status');
-    await page.clock.runFor(2400);
+    await page.clock.runFor(5000);
     await expect(banner).toBeHidden();
 
     // A later error replaces an error; the close button puts it away.
@@ -272,9 +272,10 @@ test.describe('the banner', () => {
 });
 
 test.describe('breakpoints', () => {
-  // [width, grid columns, top navigation shown, mobile navigation shown, side column beside the main one]
+  // [width, grid columns, top navigation shown, mobile navigation shown, side
+  // column beside the main one, or on a phone its text fields straight under the editor]
   const cases = [
-    [390, 2, false, true, false],
+    [390, 2, false, true, 'phone'],
     [799, 2, false, true, false],
     [800, 4, false, true, false],
     [801, 4, true, false, false],
@@ -295,7 +296,11 @@ test.describe('breakpoints', () => {
         ready.locator('#panel-design .main-col').boundingBox(),
         ready.locator('#panel-design .side').boundingBox(),
       ]);
-      if (beside) {
+      if (beside === 'phone') {
+        const [editor, text] = await Promise.all([ready.locator('#editor').boundingBox(), ready.locator('#textTop').boundingBox()]);
+        expect(text.y).toBeGreaterThan(editor.y + editor.height);
+        expect(text.y).toBeLessThan(editor.y + editor.height + 80);
+      } else if (beside) {
         expect(side.x).toBeGreaterThan(main.x + main.width);
         expect(side.width).toBeCloseTo(280, 0);
       } else {

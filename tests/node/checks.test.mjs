@@ -10,6 +10,7 @@ import { textError } from "../../web/js/draw/text.js";
 import { rangeError } from "../../web/js/units/ranges.js";
 import { printPpi, isLowPpi } from "../../web/js/draw/print-resolution.js";
 import { START } from "../../web/js/state/state.js";
+import { numberOf } from "../../web/js/units/numbers.js";
 
 const EXACT = { x: 1, y: 1 };
 const CUT_RANGE = "The cut must be 2 to 30 mm larger than the face: 60 to 88 mm.";
@@ -184,5 +185,22 @@ describe("the print resolution", () => {
     }
     assert.equal(printPpi(null, 2.625, 1), null);
     assert.equal(isLowPpi(null), false);
+  });
+});
+
+describe("numbers as people type them", () => {
+  test("a decimal point or comma, signs and spaces; nothing else reads as a number", () => {
+    // [typed, number or NaN]
+    const cases = [
+      ["99,5", 99.5], ["99.5", 99.5], [" 12 ", 12], ["-3", -3], ["+7,25", 7.25], [",5", 0.5], ["5,", 5], ["100", 100],
+      ["", NaN], ["  ", NaN], ["abc", NaN], ["1e2", NaN], ["0x10", NaN], ["1.000,5", NaN], ["9,9,9", NaN],
+      ["Infinity", NaN], ["5-8", NaN], [",", NaN], [null, NaN], [undefined, NaN],
+      [42.5, 42.5],
+    ];
+    for (const [typed, n] of cases) assert.equal(numberOf(typed), n, JSON.stringify(typed));
+    // Custom size and ruler checks take a comma as the fields do.
+    assert.equal(customSizeError("58,5", "70,5", "letter", EXACT), null);
+    assert.equal(calibrationError("99,5"), null);
+    assert.equal(calibrationError("89,9"), calibrationError("89.9"));
   });
 });

@@ -149,7 +149,7 @@ test.describe('the letter PDF export', () => {
     await composeSheet(ready, Array(10).fill(1));
     // 98 more of each: the action behind each row's "+", in one step rather than 980 clicks.
     await ready.evaluate(() => { for (let i = 0; i < badgeway.state.sheet.length; i++) badgeway.actions.changeQty(i, 98); });
-    await expect(ready.locator('.item-qty')).toHaveText(Array(10).fill('99'));
+    expect(await ready.locator('input.item-qty').evaluateAll((fields) => fields.map((f) => f.value))).toEqual(Array(10).fill('99'));
     const progress = [];
     await ready.exposeFunction('recordBanner', (t) => progress.push(t));
     await ready.evaluate(() => new MutationObserver(() => recordBanner(document.getElementById('banner').textContent))
@@ -157,7 +157,7 @@ test.describe('the letter PDF export', () => {
     const pdf = await download(ready, '#save', info.outputDir);
     checkFile(pdf.file, { pages: 33, px: 413, images: Array(33).fill(30) });
     expect(progress[0]).toBe('Making PDF: picture 1 of 10');
-    expect(progress[progress.length - 1]).toBe('Making PDF: writing 33 pages');
+    expect(progress.slice(-2)).toEqual(['Making PDF: writing 33 pages', 'Badgeway-1-inch-letter.pdf saved: 33 pages']);
     // Still answering after the export.
     await showStep(ready, 'size');
     await expect(ready.locator('#panel-size')).toBeVisible();

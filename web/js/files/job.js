@@ -11,7 +11,7 @@ import { clampGap, marginOf } from "../draw/layout.js";
 import { customSizeError, calibrationError, fitError, printScale } from "../draw/paper.js";
 import { textError } from "../draw/text.js";
 import { pictureFromBlob } from "../draw/pictures.js";
-import { showMessage, showError } from "../views/message.js";
+import { showMessage, showProgress, showError } from "../views/message.js";
 import { offerDownload } from "./download.js";
 import { readZip, zipBlob } from "./zip.js";
 
@@ -204,8 +204,9 @@ export function checkJob(json) {
 // Reads and checks a whole job file (a Blob). Resolves with the values to put
 // in `state`, each picture made a record by `decode` (blob, name), which
 // rejects for a file that is no picture; rejects with a jobProblem naming the
-// first thing wrong. Changes nothing.
-export async function readJob(file, decode = pictureFromBlob) {
+// first thing wrong. Changes nothing. `progress` (n, count) hears of each
+// picture as it starts on it.
+export async function readJob(file, decode = pictureFromBlob, progress = null) {
   let zip;
   let json;
   try {
@@ -226,6 +227,7 @@ export async function readJob(file, decode = pictureFromBlob) {
   const job = checkJob(json);
   const records = [];
   for (const p of job.pictures) {
+    if (progress) progress(records.length + 1, job.pictures.length);
     if (!zip.names.includes(p.file)) throw jobProblem(`the picture ${shortened(p.file, NAME_LIMIT)} that it names is missing.`);
     let bytes;
     try {
@@ -302,7 +304,7 @@ let jobSaved = snapshot();
 export async function openJob(file) {
   let job;
   try {
-    job = await readJob(file);
+    job = await readJob(file, pictureFromBlob, (n, count) => showProgress("Opening job: picture " + n + " of " + count));
   } catch (e) {
     showError(refusal(file.name, e));
     return;

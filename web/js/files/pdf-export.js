@@ -7,7 +7,7 @@ import { layout, expandPlacements, sheetShown } from "../draw/layout.js";
 import { scaleOf } from "../draw/paper.js";
 import { textFontsReady } from "../draw/text.js";
 import { rasterItem } from "../draw/print-raster.js";
-import { showMessage, showError } from "../views/message.js";
+import { showMessage, showProgress, showError } from "../views/message.js";
 import { sheetPages } from "./page-stream.js";
 import { pdfObjects } from "./pdf-document.js";
 import { assemblePdf } from "./pdf-writer.js";
@@ -73,17 +73,18 @@ export async function savePdf() {
   const distinct = new Set(placements.map((p) => p.id)).size;
   // A one-picture, one-page export is over at once; longer ones say how far they are.
   const long = pages > 1 || distinct > 1;
-  const progress = long ? (n) => showMessage("Making PDF: picture " + n + " of " + distinct) : null;
+  const progress = long ? (n) => showProgress("Making PDF: picture " + n + " of " + distinct) : null;
   const rasters = await rasterPlacements(placements, size, hair, progress);
   if (!rasters) {
     showError("No PDF saved: the browser could not encode a pin's picture");
     return;
   }
   if (long) {
-    showMessage("Making PDF: writing " + pages + (pages === 1 ? " page" : " pages"));
+    showProgress("Making PDF: writing " + pages + (pages === 1 ? " page" : " pages"));
     await nextPaint();
   }
   offerDownload(assemblePdf(pdfObjects(sheetPages(rasters, lay, size, hair), paper)), name);
+  showMessage(name + " saved: " + pages + (pages === 1 ? " page" : " pages"));
 }
 
 export function init() {

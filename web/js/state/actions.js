@@ -1,4 +1,4 @@
-import { state, START, SHEET_FIELDS, designOf, sameDesign, hasArtwork, sheetEntry } from "./state.js";
+import { state, START, SHEET_FIELDS, designOf, sameDesign, hasArtwork, sheetEntry, editingEntry } from "./state.js";
 import { snapshot, keepStep, stepBack, stepForward } from "./history.js";
 import { nextDesignName } from "../units/file-names.js";
 import { RANGES } from "../units/ranges.js";
@@ -162,7 +162,37 @@ export function addPictures(pictures) {
     const design = { ...designOf(state), img, ...PLACEMENT_START };
     sheet.push(sheetEntry(nextId++, nextDesignName(sheet.map((e) => e.name)), 1, design));
   }
-  commit({ sheet, nextId, img: pictures[pictures.length - 1], ...PLACEMENT_START });
+  commit({ sheet, nextId, img: pictures[pictures.length - 1], ...PLACEMENT_START, editing: null });
+}
+
+// Puts sheet entry `index` in the editor, to be changed there and updated.
+export function openEntry(index) {
+  const entry = state.sheet[index];
+  if (!entry) return;
+  commit({ ...designOf(entry), editing: entry.id, tab: "design" });
+}
+
+// Writes the current design into the entry open in the editor, in place: its
+// name, quantity and id stay. Returns the entry's name, or null when none is
+// open or there is nothing to print.
+export function updateEntry() {
+  const entry = editingEntry(state);
+  if (!entry || !hasArtwork(state)) return null;
+  commit({ sheet: state.sheet.map((e) => (e === entry ? sheetEntry(e.id, e.name, e.qty, state) : e)) });
+  return entry.name;
+}
+
+// The current design as a new entry, whatever is open; the editor then holds
+// a design of its own again.
+export function addCurrentAsNew() {
+  if (!hasArtwork(state)) return null;
+  const name = nextDesignName(state.sheet.map((e) => e.name));
+  commit({ sheet: [...state.sheet, sheetEntry(state.nextId, name, 1, state)], nextId: state.nextId + 1, editing: null });
+  return name;
+}
+
+export function setSheetPage(sheetPage) {
+  commit({ sheetPage });
 }
 
 // Adds the current design to the sheet, or one more copy of it when it is
@@ -189,8 +219,13 @@ export function changeQty(index, delta) {
   const entry = state.sheet[index];
   const step = Number(delta);
   if (!entry || !Number.isFinite(step)) return;
-  const qty = Math.max(RANGES.qty.min, Math.min(RANGES.qty.max, entry.qty + step));
-  if (qty === entry.qty) return;
+  setQty(index, Math.max(RANGES.qty.min, Math.min(RANGES.qty.max, entry.qty + step)));
+}
+
+// A quantity already checked against its range.
+export function setQty(index, qty) {
+  const entry = state.sheet[index];
+  if (!entry || qty === entry.qty) return;
   const sheet = [...state.sheet];
   sheet[index] = { ...entry, qty };
   commit({ sheet });
@@ -202,11 +237,11 @@ export function removeEntry(index) {
 }
 
 // A whole job, read and checked by the job reader: its sheet fields, the PDF
-// name, the current design and the sheet's designs. One undo step.
+// name, the current design and the sheet's designs, shown on the sheet step. One undo step.
 export function openWork(job) {
   let nextId = state.nextId;
   const sheet = job.designs.map((d) => sheetEntry(nextId++, d.name, d.qty, d));
-  commit({ ...job.fields, ...designOf(job.current), sheet, nextId });
+  commit({ ...job.fields, ...designOf(job.current), sheet, nextId, editing: null, sheetPage: 0, tab: "preview" });
   recordStep();
 }
 

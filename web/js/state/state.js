@@ -42,6 +42,11 @@ export const START = Object.freeze({
   textOutlineWidth: 1,
   picking: false,
   sheet: [],
+  // The id of the sheet entry open in the editor, or null; an id no entry
+  // has any more (after an undo or a removal) opens nothing.
+  editing: null,
+  // The page of the sheet on show, from 0; the preview keeps it within the pages there are.
+  sheetPage: 0,
   fillRest: false,
   hair: true,
   gap: 0.12,
@@ -79,6 +84,11 @@ export function hasText(d) {
 // alone is not yet a design.
 export function hasArtwork(d) {
   return Boolean(d.img) || hasText(d);
+}
+
+// The sheet entry open in the editor, or null.
+export function editingEntry(s) {
+  return s.editing === null ? null : s.sheet.find((e) => e.id === s.editing) || null;
 }
 
 // A sheet entry: a design with its name and quantity. `id` tells entries

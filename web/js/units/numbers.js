@@ -1,11 +1,16 @@
 // Small rules for values that come from fields, stored records and files.
 
-// A number, or text that reads as one ("99.5", " 12 "); NaN for anything else,
-// the empty text included.
+// A decimal as people type it: digits with a point or a comma before the
+// fraction ("99.5", "99,5", " 12 ", "-3", ".5"). No exponents, hex or
+// thousands separators, which a field for millimetres never means.
+const DECIMAL = /^[+-]?(\d+([.,]\d*)?|[.,]\d+)$/;
+
+// A number, or text that reads as one; NaN for anything else, the empty text included.
 export function numberOf(v) {
   if (typeof v === "number") return v;
-  if (typeof v === "string" && v.trim() !== "") return Number(v);
-  return NaN;
+  if (typeof v !== "string") return NaN;
+  const t = v.trim();
+  return DECIMAL.test(t) ? Number(t.replace(",", ".")) : NaN;
 }
 
 // A number to at most `places` decimals, without trailing zeros: 108, 595.28.

@@ -1,6 +1,6 @@
 import { usePicture, addPictures, recordStep } from "../state/actions.js";
 import { pictureFromBlob } from "../draw/pictures.js";
-import { showMessage, showError } from "./message.js";
+import { showMessage, showProgress, showError } from "./message.js";
 
 // Picture files, chosen or dropped. One file becomes the current design;
 // several at once each become their own design on the sheet.
@@ -37,7 +37,7 @@ async function addPictureFiles(files) {
   const pictures = [];
   const skipped = [];
   let at = 1;
-  const progress = () => showMessage("Adding pictures: " + at + " of " + files.length);
+  const progress = () => showProgress("Adding pictures: " + at + " of " + files.length);
   let counting = false;
   const timer = setTimeout(() => {
     counting = true;
@@ -55,7 +55,9 @@ async function addPictureFiles(files) {
   clearTimeout(timer);
 
   const notes = [];
-  if (pictures.length > 1) notes.push(pictures.length + " designs added to the sheet.");
+  if (pictures.length > 1) {
+    notes.push(pictures.length + " designs added to the sheet with default crops. Click any of them on the sheet to open and adjust it.");
+  }
   if (skipped.length) notes.push(skippedText(skipped));
   if (notes.length) (skipped.length ? showError : showMessage)(notes.join(" "));
   if (!pictures.length) return;

@@ -1,15 +1,16 @@
 import { sizeOf } from "../units/sizes.js";
-import { state, DESIGN_FIELDS } from "../state/state.js";
+import { state, DESIGN_FIELDS, hasArtwork } from "../state/state.js";
 import { watch, setPlacement, setPicking, setFill } from "../state/actions.js";
-import { drawArtwork, circle, snapMm, zoomToMm, mmToZoom, clampZoom, ZOOM_STEP_MM } from "../draw/artwork.js";
+import { drawArtwork, circle, snapMm, zoomToMm, mmToZoom, clampZoom, zoomRange, ZOOM_STEP_MM } from "../draw/artwork.js";
 import { onCopyReady, setFirstCopyPx } from "../draw/pictures.js";
 import { screenRatio } from "./screen.js";
 import { addFiles } from "./add-pictures.js";
 
 // The design editor: the round template of the selected size with the current
-// design in it. A drag pans the picture, the wheel zooms about the pointer, a
-// click on an empty template opens the file chooser, and in picking mode a
-// press takes the colour under the pointer.
+// design in it. A drag (one finger) pans the picture, the wheel and a pinch
+// of two fingers zoom about the pointer or the fingers' midpoint, a click on
+// an empty template opens the file chooser, and in picking mode a press takes
+// the colour under the pointer.
 
 const KRAFT = "#c4b8a4";
 const INK = "#1a1714";
@@ -87,12 +88,36 @@ export function drawEditor() {
   ctx.stroke();
   ctx.setLineDash([]);
 
-  ctx.fillStyle = INK;
+  drawLegend(ctx);
+  if (!hasArtwork(state)) {
+    ctx.fillStyle = INK;
+    ctx.font = "600 14px sans-serif";
+    ctx.textAlign = "center";
+    ctx.textBaseline = "middle";
+    ctx.fillText("Click or drop a picture here", cx, cy + faceR * 0.4);
+  }
+}
+
+// The guides named in the top-left corner, outside the cut circle, where no
+// guide or text along the rim can run into the words.
+function drawLegend(ctx) {
+  const lines = [["CUT", INK, []], ["FACE", GUIDE, []], ["SAFE", GUIDE, [5, 4]]];
   ctx.font = "600 10px sans-serif";
-  ctx.textAlign = "center";
-  ctx.fillText("CUT", cx, cy - cutR - 14);
-  ctx.fillText("FACE", cx + faceR - 8, cy - 8);
-  ctx.fillText("SAFE", cx, cy + safeR + 14);
+  ctx.textAlign = "left";
+  ctx.textBaseline = "middle";
+  ctx.lineWidth = 1.5;
+  lines.forEach(([label, colour, dash], i) => {
+    const y = 14 + i * 14;
+    ctx.strokeStyle = colour;
+    ctx.setLineDash(dash);
+    ctx.beginPath();
+    ctx.moveTo(10, y);
+    ctx.lineTo(28, y);
+    ctx.stroke();
+    ctx.fillStyle = INK;
+    ctx.fillText(label, 33, y);
+  });
+  ctx.setLineDash([]);
 }
 
 function drawIfShown() {
@@ -123,6 +148,48 @@ function colourAt(e) {
 
 // The drag under way, or null: one for the whole page, not one per pointer.
 let drag = null;
+// The pointers pressed on the editor, by id, where they are; two make a pinch.
+const pressedAt = new Map();
+// The pinch under way, or null: the fingers and the placement as it started.
+let pinch = null;
+
+// A point of the window in inches from the editor's centre.
+function fromCentre(clientX, clientY, m = editorMetrics()) {
+  return { x: (clientX - (m.rect.left + m.css / 2)) / m.ppi, y: (clientY - (m.rect.top + m.css / 2)) / m.ppi };
+}
+
+// Zooms to `zoom` about a point of the window: the point of the picture under it stays put.
+function zoomAbout(clientX, clientY, zoom) {
+  const k = zoom / state.zoom;
+  const p = fromCentre(clientX, clientY);
+  setPlacement({ panX: p.x * (1 - k) + state.panX * k, panY: p.y * (1 - k) + state.panY * k, zoom });
+}
+
+function fingers() {
+  const [a, b] = [...pressedAt.values()];
+  return { d: Math.hypot(a.x - b.x, a.y - b.y), at: fromCentre((a.x + b.x) / 2, (a.y + b.y) / 2) };
+}
+
+function startPinch() {
+  const f = fingers();
+  pinch = { d: f.d, at: f.at, mm: zoomToMm(state.zoom, sizeOf(state).cutIn), zoom: state.zoom, panX: state.panX, panY: state.panY };
+}
+
+// The picture's width follows the fingers' spread, on the slider's grid and
+// within its range, and the point of the picture first under their midpoint
+// stays under it, wherever the fingers go. Worked from the pinch's start, so
+// the order in which the two fingers' moves arrive makes no difference.
+function pinchTo() {
+  const f = fingers();
+  if (!(pinch.d > 0)) return;
+  const cut = sizeOf(state).cutIn;
+  const range = zoomRange(cut);
+  const width = Math.min(range.max, Math.max(range.min, snapMm(pinch.mm * f.d / pinch.d)));
+  const zoom = mmToZoom(width, cut);
+  const k = zoom / pinch.zoom;
+  setPlacement({ zoom, panX: f.at.x - (pinch.at.x - pinch.panX) * k, panY: f.at.y - (pinch.at.y - pinch.panY) * k });
+}
+
 // Set by a press that picked a colour, so the click that follows it opens nothing.
 let pressPicked = false;
 
@@ -171,18 +238,33 @@ export function init() {
       return;
     }
     if (!state.img) return;
-    drag = { x: e.clientX, y: e.clientY, panX: state.panX, panY: state.panY, ppi: editorMetrics().ppi };
+    pressedAt.set(e.pointerId, { x: e.clientX, y: e.clientY });
     editor.setPointerCapture(e.pointerId);
+    if (pressedAt.size === 2) {
+      drag = null;
+      startPinch();
+    } else if (pressedAt.size === 1) {
+      drag = { x: e.clientX, y: e.clientY, panX: state.panX, panY: state.panY, ppi: editorMetrics().ppi };
+    }
   });
   editor.addEventListener("pointermove", (e) => {
+    if (!pressedAt.has(e.pointerId)) return;
+    pressedAt.set(e.pointerId, { x: e.clientX, y: e.clientY });
+    if (pinch) {
+      pinchTo();
+      return;
+    }
     if (!drag) return;
     setPlacement({ panX: drag.panX + (e.clientX - drag.x) / drag.ppi, panY: drag.panY + (e.clientY - drag.y) / drag.ppi });
   });
   // A cancelled pointer (a touch taken over by the system) sends no release;
   // without this the drag would go on with the next hovering mouse.
+  // A finger left after a pinch does not pan: the picture would jump under it.
   for (const type of ["pointerup", "pointercancel"]) {
-    editor.addEventListener(type, () => {
+    editor.addEventListener(type, (e) => {
+      pressedAt.delete(e.pointerId);
       drag = null;
+      if (pressedAt.size < 2) pinch = null;
     });
   }
 
@@ -190,15 +272,10 @@ export function init() {
   editor.addEventListener("wheel", (e) => {
     if (!state.img) return;
     e.preventDefault();
-    const m = editorMetrics();
     const cut = sizeOf(state).cutIn;
     const dir = e.deltaY > 0 ? -1 : 1;
     const steps = Math.max(1, Math.round(Math.abs(e.deltaY) / WHEEL_UNIT));
     const width = snapMm(zoomToMm(state.zoom, cut)) + dir * steps * ZOOM_STEP_MM;
-    const next = clampZoom(mmToZoom(width, cut));
-    const k = next / state.zoom;
-    const mx = (e.clientX - (m.rect.left + m.css / 2)) / m.ppi;
-    const my = (e.clientY - (m.rect.top + m.css / 2)) / m.ppi;
-    setPlacement({ panX: mx * (1 - k) + state.panX * k, panY: my * (1 - k) + state.panY * k, zoom: next });
+    zoomAbout(e.clientX, e.clientY, clampZoom(mmToZoom(width, cut)));
   }, { passive: false });
 }

@@ -18,6 +18,13 @@ function renderNav() {
   document.getElementById("mobileNav").innerHTML = buttons((label) => label.split(" ")[1]);
 }
 
+// A step opens at its start, with its main action in view, wherever the
+// last one was scrolled to.
+function openTab() {
+  showTab();
+  window.scrollTo(0, 0);
+}
+
 function showTab() {
   for (const panel of document.querySelectorAll(".panel")) {
     panel.classList.toggle("active", panel.id === "panel-" + state.tab);
@@ -36,7 +43,7 @@ export function init() {
   showTab();
   renderDesignTitle();
   // Set up before every canvas view: a panel is shown before its canvases measure their boxes.
-  watch(["tab"], showTab);
+  watch(["tab"], openTab);
   watch(["sizeId", "customFace", "customCut"], renderDesignTitle);
   // Every button that names a step, the navigation's and the steps' own.
   document.addEventListener("click", (e) => {

@@ -7,7 +7,6 @@ import { watch, setPaper, setGap, setCalibration } from "../state/actions.js";
 import { clampGap } from "../draw/layout.js";
 import { calibrationError, correctionText, fitError, printScale, scaleOf } from "../draw/paper.js";
 import { showError } from "./message.js";
-import { fieldValue } from "./size-cards.js";
 
 // The sheet step's controls: paper, pin spacing, printer correction, and the
 // texts that name the paper and the PDF.
@@ -28,16 +27,30 @@ function syncGap() {
   byId("gapVal").textContent = state.gap.toFixed(2) + " in";
 }
 
+// Each ruler field's refusal, if it holds one. A refused reading stays in its
+// field with its message until it is corrected or its value is set from
+// elsewhere (clear, undo, a job); the other field's changes leave it alone.
+const refused = { calX: null, calY: null };
+// The values the fields were last written with.
+const written = { calX: undefined, calY: undefined };
+
 function syncCalibration() {
-  byId("calX").value = state.calX === null ? "" : String(state.calX);
-  byId("calY").value = state.calY === null ? "" : String(state.calY);
+  for (const axis of ["calX", "calY"]) {
+    if (state[axis] === written[axis]) continue;
+    written[axis] = state[axis];
+    refused[axis] = null;
+    // What was typed stays when it reads as the value ("99,5" for 99.5).
+    if (numberOf(byId(axis).value) !== state[axis]) byId(axis).value = state[axis] === null ? "" : String(state[axis]);
+  }
   byId("calShown").textContent = correctionText(state.calX, state.calY);
   byId("calClear").hidden = state.calX === null && state.calY === null;
-  showCalibrationError(null);
+  showCalibrationError();
 }
 
-function showCalibrationError(text) {
-  byId("calError").textContent = text || "";
+// Both fields' refusals, each said once, else the fit's.
+function showCalibrationError(fit = null) {
+  const words = [...new Set([refused.calX, refused.calY].filter(Boolean))];
+  byId("calError").textContent = words.length ? words.join(" ") : fit || "";
 }
 
 function syncPdfName() {
@@ -65,10 +78,10 @@ function trySetCalibration(calX, calY) {
 }
 
 function applyCalibration(axis) {
-  const v = fieldValue(byId(axis));
-  const err = calibrationError(v);
-  showCalibrationError(err);
-  if (err) return;
+  const v = byId(axis).value;
+  refused[axis] = calibrationError(v);
+  showCalibrationError();
+  if (refused[axis]) return;
   // Past the check, a value that is no number is the empty field: exact.
   const n = numberOf(v);
   const reading = Number.isFinite(n) ? n : null;

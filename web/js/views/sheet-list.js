@@ -1,34 +1,106 @@
 import { sizeOf } from "../units/sizes.js";
-import { state } from "../state/state.js";
-import { watch, addCurrentToSheet, changeQty, removeEntry, setFillRest } from "../state/actions.js";
+import { RANGES, rangeError } from "../units/ranges.js";
+import { state, TEXT_LINES, editingEntry } from "../state/state.js";
+import {
+  watch, addCurrentToSheet, addCurrentAsNew, updateEntry, openEntry, changeQty, setQty, removeEntry, setFillRest,
+} from "../state/actions.js";
+import { drawArtwork } from "../draw/artwork.js";
 import { printPpi, isLowPpi } from "../draw/print-resolution.js";
+import { screenRatio } from "./screen.js";
 import { showMessage, showError } from "./message.js";
 
 // The designs on the sheet: the list under "On this sheet", a row per entry
-// with its quantity, and the buttons that add the current design.
+// that opens it in the editor, with its quantity; and the buttons that add
+// the current design or update the entry open in the editor. Names and file
+// names are set as text, never as markup.
+
+const THUMB_PX = 40;
+
+function el(tag, className, text) {
+  const node = document.createElement(tag);
+  if (className) node.className = className;
+  if (text !== undefined) node.textContent = text;
+  return node;
+}
+
+// What tells a design apart besides its name: its picture's file name, or its first line of text.
+export function designNote(d) {
+  if (d.img) return d.img.name || "";
+  const line = TEXT_LINES.map((k) => d[k].trim()).find((t) => t !== "");
+  return line || "";
+}
+
+// The design as it prints, the whole cut circle, small.
+function thumbnail(d, size) {
+  const cv = el("canvas", "item-thumb");
+  const q = screenRatio();
+  cv.width = cv.height = Math.round(THUMB_PX * q);
+  cv.style.width = cv.style.height = THUMB_PX + "px";
+  const ctx = cv.getContext("2d");
+  ctx.setTransform(q, 0, 0, q, 0, 0);
+  drawArtwork(ctx, d, THUMB_PX, size.cutIn, size);
+  return cv;
+}
+
+function qtyButton(i, delta, text, disabled, label) {
+  const b = el("button", "icon", text);
+  b.type = "button";
+  b.dataset.qty = String(i);
+  b.dataset.delta = String(delta);
+  b.disabled = disabled;
+  b.setAttribute("aria-label", label);
+  return b;
+}
+
+function row(d, i, size) {
+  const ppi = printPpi(d.img, size.cutIn, d.zoom);
+  const low = isLowPpi(ppi);
+  const item = el("div", "sheet-item" + (low ? " low" : "") + (d.id === state.editing ? " open" : ""));
+  const open = el("button", "item-open");
+  open.type = "button";
+  open.dataset.open = String(i);
+  open.title = "Open " + d.name + " in the editor";
+  const words = el("span", "item-text");
+  words.append(el("b", "item-name", d.name), el("span", "item-note", designNote(d)), el("span", "item-rot", Math.round(d.rotation) + "°"));
+  if (low) {
+    const soft = el("span", "item-ppi", " · " + ppi + " ppi");
+    soft.title = "May print soft";
+    words.append(soft);
+  }
+  open.append(thumbnail(d, size), words);
+
+  const qty = el("input", "item-qty");
+  qty.type = "text";
+  qty.inputMode = "numeric";
+  qty.value = String(d.qty);
+  qty.dataset.index = String(i);
+  qty.setAttribute("aria-label", "Copies of " + d.name);
+  const rm = el("button", "icon", "×");
+  rm.type = "button";
+  rm.dataset.rm = String(i);
+  rm.setAttribute("aria-label", "Remove " + d.name);
+  item.append(open,
+    qtyButton(i, -1, "−", d.qty <= RANGES.qty.min, "One copy fewer"), qty,
+    qtyButton(i, 1, "+", d.qty >= RANGES.qty.max, "One copy more"), rm);
+  return item;
+}
 
 function renderCopies() {
   const box = document.getElementById("copies");
   if (!state.sheet.length) {
-    box.innerHTML = '<div class="sheet-empty">Nothing added yet. The current design still fills the page.</div>';
+    box.replaceChildren(el("div", "sheet-empty", "Nothing added yet. The current design still fills the page."));
     return;
   }
-  const cut = sizeOf(state).cutIn;
-  box.innerHTML = state.sheet.map((d, i) => {
-    const ppi = printPpi(d.img, cut, d.zoom);
-    const low = isLowPpi(ppi);
-    return '<div class="sheet-item' + (low ? ' low' : '') + '">' +
-      '<div class="item-text">' +
-        '<b class="item-name">' + d.name + '</b>' +
-        '<span class="item-rot">' + Math.round(d.rotation) + '°</span>' +
-        (low ? '<span class="item-ppi" title="May print soft"> · ' + ppi + ' ppi</span>' : '') +
-      '</div>' +
-      '<button type="button" class="icon" data-qty="' + i + '" data-delta="-1">−</button>' +
-      '<span class="item-qty">' + d.qty + '</span>' +
-      '<button type="button" class="icon" data-qty="' + i + '" data-delta="1">+</button>' +
-      '<button type="button" class="icon" data-rm="' + i + '">×</button>' +
-    '</div>';
-  }).join("");
+  const size = sizeOf(state);
+  box.replaceChildren(...state.sheet.map((d, i) => row(d, i, size)));
+}
+
+// The design step's add button updates the entry open in the editor; the
+// other adds it as a new design.
+function renderAddButtons() {
+  const open = editingEntry(state);
+  document.getElementById("addSheet").textContent = open ? "Update " + open.name : "Add to sheet";
+  document.getElementById("addAsNew").hidden = !open;
 }
 
 function addToSheet() {
@@ -38,20 +110,64 @@ function addToSheet() {
   else showMessage(added.name + " added to the sheet");
 }
 
+function addOrUpdate() {
+  if (!editingEntry(state)) {
+    addToSheet();
+    return;
+  }
+  const name = updateEntry();
+  if (name) showMessage(name + " updated on the sheet");
+  else showError("Upload artwork first.");
+}
+
+function addAsNew() {
+  const name = addCurrentAsNew();
+  if (name) showMessage(name + " added to the sheet");
+  else showError("Upload artwork first.");
+}
+
+// A typed quantity: a whole number in range, or the range named and the field put back.
+function typeQty(field) {
+  const i = Number(field.dataset.index);
+  const entry = state.sheet[i];
+  if (!entry) return;
+  const t = field.value.trim();
+  const n = /^\d+$/.test(t) ? Number(t) : NaN;
+  const err = rangeError("qty", n);
+  if (err) {
+    showError(err);
+    field.value = String(entry.qty);
+    return;
+  }
+  setQty(i, n);
+}
+
 export function init() {
   renderCopies();
-  // The rows' print resolution depends on the size.
-  watch(["sheet", "sizeId", "customFace", "customCut"], renderCopies);
+  renderAddButtons();
+  // The rows' thumbnails and print resolution depend on the size.
+  watch(["sheet", "editing", "sizeId", "customFace", "customCut", "fonts"], renderCopies);
+  watch(["sheet", "editing"], renderAddButtons);
   watch(["fillRest"], () => {
     document.getElementById("fillRest").checked = state.fillRest;
   });
-  document.getElementById("addSheet").addEventListener("click", addToSheet);
+  document.getElementById("addSheet").addEventListener("click", addOrUpdate);
+  document.getElementById("addAsNew").addEventListener("click", addAsNew);
   document.getElementById("addSheet2").addEventListener("click", addToSheet);
-  document.getElementById("copies").addEventListener("click", (e) => {
+  const copies = document.getElementById("copies");
+  copies.addEventListener("click", (e) => {
+    const open = e.target.closest("[data-open]");
+    if (open) openEntry(Number(open.dataset.open));
     const rm = e.target.closest("[data-rm]");
     if (rm) removeEntry(Number(rm.dataset.rm));
     const qty = e.target.closest("[data-qty]");
     if (qty) changeQty(Number(qty.dataset.qty), qty.dataset.delta);
+  });
+  copies.addEventListener("change", (e) => {
+    if (e.target.matches("input.item-qty")) typeQty(e.target);
+  });
+  copies.addEventListener("keydown", (e) => {
+    if (e.key === "Enter" && e.target.matches("input.item-qty")) typeQty(e.target);
   });
   document.getElementById("fillRest").addEventListener("change", (e) => setFillRest(e.target.checked));
 }

@@ -1,24 +1,54 @@
 import { sizeOf } from "../units/sizes.js";
 import { paperOf } from "../units/papers.js";
 import { state, DESIGN_FIELDS } from "../state/state.js";
-import { watch, setHair } from "../state/actions.js";
+import { watch, setHair, setSheetPage, openEntry } from "../state/actions.js";
 import { layout, expandPlacements, sheetShown } from "../draw/layout.js";
 import { scaleOf } from "../draw/paper.js";
 import { drawArtwork, circle } from "../draw/artwork.js";
 import { onCopyReady } from "../draw/pictures.js";
 import { screenRatio } from "./screen.js";
 
-// Step 3's two pictures: the sheet preview (the first page as it will print)
-// and the face preview (what the front of the pressed pin shows). Both are
-// repainted whole from state, and only while step 3 is on show.
+// Step 3's two pictures: the sheet preview (one page at a time as it will
+// print, with the pages to go through and the count of pins and pages) and
+// the face preview (what the front of the pressed pin shows). Both are
+// repainted whole from state, and only while step 3 is on show. A click on a
+// pin opens its design in the editor.
 
 const FACE_PX = 96;
 const LETTER_HIDDEN_W = 480;   // width used while step 3 is hidden and its box has none
 
-export function drawLetter() {
+function plural(n, word) {
+  return n + " " + word + (n === 1 ? "" : "s");
+}
+
+// The sheet as it will print: the slots of a page, every placement in
+// order, the number of pages the PDF will have, and the page on show.
+export function sheetPlan() {
   const size = sizeOf(state);
   const paper = paperOf(state.paper);
   const lay = layout(size.cutIn, state.gap, paper, scaleOf(state), state.margin, state.arrange);
+  const shown = sheetShown(state);
+  const placements = expandPlacements(shown.items, lay.count, shown.fill);
+  const pages = Math.max(1, Math.ceil(placements.length / lay.count));
+  const page = Math.min(Math.max(0, state.sheetPage), pages - 1);
+  return { size, paper, lay, placements, pages, page };
+}
+
+// "7 pins · 2 pages"
+export function countText(pins, pages) {
+  return plural(pins, "pin") + " · " + plural(pages, "page");
+}
+
+function syncPageNav(plan) {
+  document.getElementById("pageInfo").textContent = "Page " + (plan.page + 1) + " of " + plan.pages;
+  document.getElementById("pagePrev").disabled = plan.page === 0;
+  document.getElementById("pageNext").disabled = plan.page === plan.pages - 1;
+}
+
+export function drawLetter() {
+  const plan = sheetPlan();
+  const { size, paper, lay } = plan;
+  syncPageNav(plan);
   const cv = document.getElementById("letter");
   const W = cv.parentElement.clientWidth || LETTER_HIDDEN_W;
   const H = W * (paper.h / paper.w);
@@ -32,8 +62,7 @@ export function drawLetter() {
   ctx.fillStyle = "#e7e0d4";
   ctx.fillRect(0, 0, W, H);
 
-  const shown = sheetShown(state);
-  const placements = expandPlacements(shown.items, lay.count, shown.fill);
+  const placements = plan.placements.slice(plan.page * lay.count, (plan.page + 1) * lay.count);
   const s = W / paper.w;
   const d = size.cutIn * s;
 
@@ -80,7 +109,7 @@ export function drawLetter() {
   const base = H - 18 - (lay.footer.bottom - 0.25) * s;
   ctx.fillText(paper.label, lay.margin * s, base);
   ctx.textAlign = "right";
-  ctx.fillText(placements.length + " / " + lay.count, W - lay.margin * s, base);
+  ctx.fillText(countText(plan.placements.length, plan.pages), W - lay.margin * s, base);
 }
 
 // Only the face disc of the current design: the view spans the face diameter
@@ -103,6 +132,21 @@ export function drawFace() {
   document.getElementById("faceLabel").textContent = face + " face · current";
 }
 
+// The sheet entry under a point of the preview, by its position in the sheet, or -1.
+function entryAt(clientX, clientY) {
+  const plan = sheetPlan();
+  const cv = document.getElementById("letter");
+  const box = cv.getBoundingClientRect();
+  const s = box.width / plan.paper.w;
+  const x = (clientX - box.left) / s;
+  const y = (clientY - box.top) / s;
+  const r = plan.size.cutIn / 2;
+  const { lay } = plan;
+  const i = lay.cells.findIndex((c) => Math.hypot((x - c.x) / lay.scale.x - r, (y - c.y) / lay.scale.y - r) <= r);
+  const item = i < 0 ? null : plan.placements[plan.page * lay.count + i];
+  return item ? state.sheet.indexOf(item) : -1;
+}
+
 function shown() {
   return state.tab === "preview";
 }
@@ -113,10 +157,17 @@ export function init() {
   const faceIfShown = () => shown() && drawFace();
   onCopyReady("letter", letterIfShown);
   onCopyReady("face", faceIfShown);
-  watch([...DESIGN_FIELDS, ...size, "sheet", "fillRest", "hair", "gap", "margin", "arrange", "paper", "calX", "calY", "tab", "fonts", "screen"], letterIfShown);
+  watch([...DESIGN_FIELDS, ...size, "sheet", "sheetPage", "fillRest", "hair", "gap", "margin", "arrange", "paper", "calX", "calY", "tab", "fonts", "screen"], letterIfShown);
   watch([...DESIGN_FIELDS, ...size, "tab", "fonts", "screen"], faceIfShown);
   watch(["hair"], () => {
     document.getElementById("hair").checked = state.hair;
   });
   document.getElementById("hair").addEventListener("change", (e) => setHair(e.target.checked));
+  // From the page on show, so a page that no longer exists is never the start.
+  document.getElementById("pagePrev").addEventListener("click", () => setSheetPage(sheetPlan().page - 1));
+  document.getElementById("pageNext").addEventListener("click", () => setSheetPage(sheetPlan().page + 1));
+  document.getElementById("letter").addEventListener("click", (e) => {
+    const at = entryAt(e.clientX, e.clientY);
+    if (at >= 0) openEntry(at);
+  });
 }

@@ -42,9 +42,12 @@ function renderCustomCard() {
   document.getElementById("customCount").textContent = "Cut " + state.customCut + " mm · " + n + "/" + paperOf(state.paper).word;
 }
 
+// What was typed stays when it reads as the value in force ("58,5" for 58.5).
 function syncCustomFields() {
-  document.getElementById("customFace").value = String(state.customFace);
-  document.getElementById("customCut").value = String(state.customCut);
+  for (const id of ["customFace", "customCut"]) {
+    const field = document.getElementById(id);
+    if (numberOf(field.value) !== state[id]) field.value = String(state[id]);
+  }
   showCustomError(null);
 }
 
@@ -52,15 +55,9 @@ function showCustomError(text) {
   document.getElementById("customError").textContent = text || "";
 }
 
-// A number field holding text the browser cannot read reports an empty value,
-// which here would mean nothing entered; it is bad input instead.
-export function fieldValue(input) {
-  return input.validity.badInput ? NaN : input.value;
-}
-
 function applyCustomSize() {
-  const face = fieldValue(document.getElementById("customFace"));
-  const cut = fieldValue(document.getElementById("customCut"));
+  const face = document.getElementById("customFace").value;
+  const cut = document.getElementById("customCut").value;
   const err = customSizeError(face, cut, state.paper, scaleOf(state), state.margin);
   showCustomError(err);
   if (err) return;

@@ -1,6 +1,7 @@
 import { sizeOf } from "../units/sizes.js";
 import { FONTS, fontOf } from "../units/fonts.js";
 import { rangeError } from "../units/ranges.js";
+import { numberOf } from "../units/numbers.js";
 import { state, TEXT_LINES } from "../state/state.js";
 import { watch, setText } from "../state/actions.js";
 import { textWarnings } from "../draw/text.js";
@@ -18,14 +19,19 @@ function showValue(el, value) {
   if (el.value !== value) el.value = value;
 }
 
+// A number field keeps what is typed while it reads as the value ("12,5" for 12.5).
+function showNumber(el, value) {
+  if (numberOf(el.value) !== value) el.value = String(value);
+}
+
 function syncTextControls() {
   for (const k of TEXT_LINES) showValue(byId(k), state[k]);
   showValue(byId("textFont"), state.textFont);
-  showValue(byId("textSize"), String(state.textSize));
+  showNumber(byId("textSize"), state.textSize);
   showValue(byId("textColour"), state.textColour);
   byId("textOutline").checked = state.textOutline;
   showValue(byId("textOutlineColour"), state.textOutlineColour);
-  showValue(byId("textOutlineWidth"), String(state.textOutlineWidth));
+  showNumber(byId("textOutlineWidth"), state.textOutlineWidth);
 }
 
 function showTextWarnings() {
@@ -53,10 +59,13 @@ export function init() {
   // field shows the value in use again.
   for (const k of ["textSize", "textOutlineWidth"]) {
     byId(k).addEventListener("input", (e) => {
-      const v = e.target.value === "" ? NaN : Number(e.target.value);
+      const v = numberOf(e.target.value);
       if (!rangeError(k, v)) setText(k, v);
     });
-    byId(k).addEventListener("change", syncTextControls);
+    // Leaving the field shows the value in use, written the page's way.
+    byId(k).addEventListener("change", (e) => {
+      e.target.value = String(state[k]);
+    });
   }
   for (const k of ["textColour", "textOutlineColour"]) {
     byId(k).addEventListener("input", (e) => setText(k, e.target.value));
