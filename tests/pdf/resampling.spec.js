@@ -21,25 +21,35 @@ async function pictureFile(page, kind, w = 4000, h = 3000) {
     let seed = 7;
     const rnd = () => ((seed = (seed * 16807) % 2147483647) / 2147483647);
     const blobs = Array.from({ length: 40 }, () => [rnd() * w, rnd() * h, (0.05 + rnd() * 0.2) * w, rnd() * 255, rnd() * 255, rnd() * 255]);
+    // Each blob's Gaussian is the product of one along x and one along y.
+    const along = (n, c, r) => Float64Array.from({ length: n }, (_, i) => Math.exp(-((i - c) ** 2) / (r * r)));
+    const fx = blobs.map(([bx, , r]) => along(w, bx, r));
+    const fy = blobs.map(([, by, r]) => along(h, by, r));
     for (let y = 0; y < h; y++) {
       for (let x = 0; x < w; x++) {
         const p = (y * w + x) * 4;
-        let rgb;
-        if (kind === 'stripes') rgb = x % 2 ? [255, 255, 255] : [0, 0, 0];
-        else if (kind === 'edge') rgb = x < w / 2 ? [0, 0, 0] : [255, 255, 255];
+        let r = 0, gr = 0, b = 0;
+        if (kind === 'stripes') r = gr = b = x % 2 ? 255 : 0;
+        else if (kind === 'edge') r = gr = b = x < w / 2 ? 0 : 255;
         else {
-          rgb = [128, 128, 128];
+          r = gr = b = 128;
           // Soft blobs of colour, only those near enough to matter.
-          for (const [bx, by, r, ...col] of blobs) {
-            const f = Math.exp(-((x - bx) ** 2 + (y - by) ** 2) / (r * r));
-            if (f > 0.01) rgb = rgb.map((v, i) => v + (col[i] - v) * f * 0.8);
+          for (let i = 0; i < blobs.length; i++) {
+            const f = fx[i][x] * fy[i][y];
+            if (f <= 0.01) continue;
+            const k = f * 0.8;
+            r += (blobs[i][3] - r) * k;
+            gr += (blobs[i][4] - gr) * k;
+            b += (blobs[i][5] - b) * k;
           }
           const grain = (rnd() - 0.5) * 10;
-          rgb = rgb.map((v) => v + grain);
+          r += grain;
+          gr += grain;
+          b += grain;
         }
-        d[p] = rgb[0];
-        d[p + 1] = rgb[1];
-        d[p + 2] = rgb[2];
+        d[p] = r;
+        d[p + 1] = gr;
+        d[p + 2] = b;
         d[p + 3] = 255;
       }
     }
