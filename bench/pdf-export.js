@@ -169,7 +169,7 @@ async function pressRightAfterAdding(browser, app, { count, width, height }) {
 run(async (browser, app) => {
   console.log('Letter PDF export, pressed the moment the last picture is on the sheet (1 in size, headless Chromium, one run each)');
   for (const c of pressedAtOnce) {
-    if (process.env.CASES && !process.env.CASES.includes(`${c.count}x${c.width}`)) continue;
+    if (process.env.CASES && !`${c.count}x${c.width}`.includes(process.env.CASES)) continue;
     const r = await pressRightAfterAdding(browser, app, c);
     console.log(`${c.count} designs from ${c.width} × ${c.height} JPEGs: adding until the last is on the sheet ${(r.addMs / 1000).toFixed(2)} s; ` +
       `press to download link ${(r.exportMs / 1000).toFixed(2)} s`);
@@ -177,7 +177,7 @@ run(async (browser, app) => {
 
   console.log(`Letter PDF export pressed after the sheet's print rasters were prepared, press to download link, median of ${RUNS} runs after one warm-up (headless Chromium)`);
   for (const c of cases) {
-    if (process.env.CASES && !process.env.CASES.includes(c.name)) continue;
+    if (process.env.CASES && !c.name.includes(process.env.CASES)) continue;
     const page = await openPage(browser, app, { acceptDownloads: true });
     // A sheet of large photos may take longer than the default half minute.
     page.setDefaultTimeout(0);

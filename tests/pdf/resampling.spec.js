@@ -77,7 +77,7 @@ async function addPicture(page, file, placement) {
 }
 
 // Page-side: the grey levels of one entry's print raster at a size (its red
-// channel, row by row), from the page's own raster function.
+// channel, row by row), from the page's own raster function, as { px, at(x, y) }.
 const RASTER_GREYS = `async (entry, sizeId) => {
   const { state, sizes, printRaster } = badgeway;
   const r = await printRaster.rasterItem(state.sheet[entry], sizes.SIZES.find((s) => s.id === sizeId), state.hair);
@@ -87,7 +87,7 @@ const RASTER_GREYS = `async (entry, sizeId) => {
   const g = c.getContext('2d');
   g.drawImage(bitmap, 0, 0);
   const d = g.getImageData(0, 0, r.px, r.px).data;
-  return { px: r.px, grey: Array.from({ length: r.px * r.px }, (_, i) => d[i * 4]) };
+  return { px: r.px, at: (x, y) => d[(y * r.px + x) * 4] };
 }`;
 
 // The spread of the grey levels within 0.9 of a disc's radius.
@@ -124,17 +124,26 @@ test('stripes finer than a printed pixel print flat grey and a sharp edge stays 
   await addPicture(ready, await pictureFile(ready, 'stripes'));
   await addPicture(ready, await pictureFile(ready, 'edge'));
 
-  // Every size through the page's raster function.
+  // Every size through the page's raster function, the sizes side by side,
+  // measured in the page.
   const sizes = await ready.evaluate(() => badgeway.sizes.SIZES.map((s) => s.id));
-  for (const sizeId of sizes) {
-    const stripes = await ready.evaluate(`(${RASTER_GREYS})(0, ${JSON.stringify(sizeId)})`);
-    const c = stripes.px / 2;
-    const flat = deviationInDisc((x, y) => stripes.grey[y * stripes.px + x], c, c, c);
+  const measured = await ready.evaluate(`(async () => {
+    const greys = ${RASTER_GREYS};
+    const deviationInDisc = ${deviationInDisc};
+    const edgeWidth = ${edgeWidth};
+    return Promise.all(${JSON.stringify(sizes)}.map(async (sizeId) => {
+      const stripes = await greys(0, sizeId);
+      const c = stripes.px / 2;
+      const edge = await greys(1, sizeId);
+      return { sizeId, flat: deviationInDisc(stripes.at, c, c, c), edge: edgeWidth(edge.at, c, c, c) };
+    }));
+  })()`);
+  for (const { sizeId, flat, edge } of measured) {
     expect(flat.sd, `stripes at ${sizeId}`).toBeLessThan(8);
     expect(Math.abs(flat.mean - 127.5), `stripes at ${sizeId}`).toBeLessThan(8);
-    const edge = await ready.evaluate(`(${RASTER_GREYS})(1, ${JSON.stringify(sizeId)})`);
-    expect(edgeWidth((x, y) => edge.grey[y * edge.px + x], c, c, c), `edge at ${sizeId}`).toBeLessThanOrEqual(3);
+    expect(edge, `edge at ${sizeId}`).toBeLessThanOrEqual(3);
   }
+  expect(measured).toHaveLength(sizes.length);
 
   // Two sizes through the real export, as poppler renders the page; the
   // second export of the same sheet is the same file, byte for byte.

@@ -267,6 +267,12 @@ function pictureWorker() {
     };
   }
 
+  // A copy already made (straight RGBA ImageData), read in strips.
+  function dataSource(data) {
+    const W = data.width;
+    return { width: W, height: data.height, read: (y0, rows) => data.data.subarray(y0 * W * 4, (y0 + rows) * W * 4) };
+  }
+
   // A decoded frame of WebCodecs, as stored (not turned), read in strips.
   function frameSource(frame) {
     const W = frame.codedWidth;
@@ -350,19 +356,22 @@ function pictureWorker() {
       const W = whole ? whole.width : turned ? jpeg.height : jpeg.width;
       const H = whole ? whole.height : turned ? jpeg.width : jpeg.height;
       const made = [];
+      // Reduced copies, upright, that a later, smaller one may be made from.
+      const reduced = [];
       for (const t of targets) {
         const { scale, w, h } = sizeAt(W, H, t);
         if (scale >= 1 && whole) {
           made.push({ scale: 1, bitmap: await createImageBitmap(whole) });
           continue;
         }
+        // A copy at least twice as fine as this one leaves the filter its factor of 2.
+        const finer = reduced.find((r) => r.scale >= 2 * scale);
         let data;
-        if (frame) {
-          // Reduced as stored, then turned upright.
-          data = upright(await reduce(frameSource(frame), turned ? h : w, turned ? w : h), jpeg.orientation);
-        } else {
-          data = await reduce(bitmapSource(whole), w, h);
-        }
+        if (finer) data = await reduce(dataSource(finer.data), w, h);
+        // Reduced as stored, then turned upright.
+        else if (frame) data = upright(await reduce(frameSource(frame), turned ? h : w, turned ? w : h), jpeg.orientation);
+        else data = await reduce(bitmapSource(whole), w, h);
+        reduced.push({ scale, data });
         made.push({ scale, bitmap: await createImageBitmap(data) });
       }
       return { value: { width: W, height: H, copies: made }, transfer: made.map((c) => c.bitmap) };

@@ -80,9 +80,10 @@ async function jpegOf(blob) {
 const UNKNOWN_PIXELS = 50e6;
 
 // How a copy at `scale` of the picture is decoded: the JPEG's header with the
-// eighths of its size to decode at, and the pixels the decode holds.
-function decodePlan(jpeg, scale) {
-  if (!jpeg) return { jpeg: null, pixels: UNKNOWN_PIXELS };
+// eighths of its size to decode at, and the pixels the decode holds; other
+// files decode whole, `known` pixels if their size is known.
+function decodePlan(jpeg, scale, known = UNKNOWN_PIXELS) {
+  if (!jpeg) return { jpeg: null, pixels: known };
   const eighths = decodeEighths(jpeg, Math.min(1, scale));
   return { jpeg: { ...jpeg, eighths }, pixels: Math.ceil(jpeg.width * eighths / 8) * Math.ceil(jpeg.height * eighths / 8) };
 }
@@ -90,9 +91,9 @@ function decodePlan(jpeg, scale) {
 // The copies of `targets` (see pictureCopies) of a picture's file: in the
 // workers, or, for a file they cannot decode (an SVG), from a whole decode
 // made here and handed to them.
-async function copiesOf(blob, jpeg, targets, maxScale, priority) {
+async function copiesOf(blob, jpeg, targets, maxScale, priority, known) {
   try {
-    return await pictureCopies({ blob, ...decodePlan(jpeg, maxScale), targets, priority });
+    return await pictureCopies({ blob, ...decodePlan(jpeg, maxScale, known), targets, priority });
   } catch (err) {
     if (jpeg) throw err;
   }
@@ -103,7 +104,7 @@ async function copiesOf(blob, jpeg, targets, maxScale, priority) {
 // A copy of the picture at `scale` (at most 1) of its size.
 async function makeCopy(pic, scale, priority = NOW) {
   const s = Math.min(1, scale);
-  const made = await copiesOf(pic.blob, pic.jpeg, [{ scale: s }], s, priority);
+  const made = await copiesOf(pic.blob, pic.jpeg, [{ scale: s }], s, priority, pic.width * pic.height);
   return { ...made.copies[0], views: new Set() };
 }
 
@@ -111,27 +112,30 @@ async function makeCopy(pic, scale, priority = NOW) {
 // paint; a picture nothing refers to any more is let go by the next sweep.
 const heldPictures = new Set();
 
-// Resolves to the picture record of a file's bytes, with the copy the editor
-// needs to show it at zoom 1 and the small kept copy, both from one decode,
-// or rejects with the message to show the user.
-export async function pictureFromBlob(blob, name) {
+// Resolves to the picture record of a file's bytes, or rejects with the
+// message to show the user. It comes with the small kept copy and, when
+// `forEditor`, the copy the editor needs to show it at zoom 1, both from one
+// decode; a picture that goes straight onto the sheet needs only the kept
+// copy, and each view asks for its own as it shows the picture.
+export async function pictureFromBlob(blob, name, forEditor = true) {
   const jpeg = await jpegOf(blob);
-  const targets = [{ shortPx: firstCopyPx() }, { shortPx: KEPT_PX }];
+  const targets = forEditor ? [{ shortPx: firstCopyPx() }, { shortPx: KEPT_PX }] : [{ shortPx: KEPT_PX }];
   let made;
   try {
     const shown = jpeg && orientedSize(jpeg);
-    made = await copiesOf(blob, jpeg, targets, shown ? firstCopyPx() / Math.min(shown.width, shown.height) : 1, NOW);
+    made = await copiesOf(blob, jpeg, targets, shown ? targets[0].shortPx / Math.min(shown.width, shown.height) : 1, NOW);
   } catch {
     throw new Error(unreadableText(name));
   }
   const pic = { id: nextPictureId++, name, blob, jpeg, width: made.width, height: made.height, copies: [] };
   const [first, kept] = made.copies.map((c) => ({ ...c, views: new Set() }));
-  first.views.add("editor");
   pic.copies.push(first);
-  if (first.scale <= kept.scale) {
+  if (!kept || first.scale <= kept.scale) {
+    if (forEditor) first.views.add("editor");
     first.views.add("kept");
-    kept.bitmap.close();
+    if (kept) kept.bitmap.close();
   } else {
+    first.views.add("editor");
     kept.views.add("kept");
     pic.copies.push(kept);
   }

@@ -31,9 +31,10 @@ async function loadFile(file) {
 }
 
 // Decodes the files side by side in the picture workers (which hold no more
-// decoded pixels at once than their budget allows), and puts the pictures on
-// the sheet together at the end, in the order chosen, with the fill and the
-// other design fields as they stand then.
+// decoded pixels at once than their budget allows), each only as far as its
+// small kept copy but the last, which becomes the current design; puts the
+// pictures on the sheet together at the end, in the order chosen, with the
+// fill and the other design fields as they stand then.
 async function addPictureFiles(files) {
   const pictures = [];
   const skipped = [];
@@ -44,7 +45,7 @@ async function addPictureFiles(files) {
     counting = true;
     progress();
   }, BATCH_MOMENT_MS);
-  const decoding = files.map((file) => pictureFromBlob(file, file.name).then(
+  const decoding = files.map((file, i) => pictureFromBlob(file, file.name, i === files.length - 1).then(
     (picture) => ({ picture }), (e) => ({ skip: { name: file.name, message: e && e.message } })));
   for (const pending of decoding) {
     if (counting) progress();
