@@ -237,8 +237,8 @@ test('the print raster matches a properly filtered reduction of the whole pictur
   await expect(ready.locator('#hair')).not.toBeChecked();
   // Entry, size, and the plain grey the print should be, if it should be one.
   const cases = [[0, '1in', 127.5], [0, '6in', 127.5], [1, '2-25in'], [1, '6in'], [2, '3in'], [2, '6in']];
-  for (const [entry, sizeId, grey] of cases) {
-    const r = await ready.evaluate(`(${RASTER_AGAINST_BROWSER})(${entry}, ${JSON.stringify(sizeId)}, ${grey})`);
-    expect(r.meanDiff, `entry ${entry} at ${sizeId}`).toBeLessThan(2);
-  }
+  // Side by side, as the export makes them.
+  const results = await ready.evaluate(`Promise.all(${JSON.stringify(cases)}.map(([entry, sizeId, grey]) =>
+    (${RASTER_AGAINST_BROWSER})(entry, sizeId, grey === null ? undefined : grey)))`);
+  cases.forEach(([entry, sizeId], i) => expect(results[i].meanDiff, `entry ${entry} at ${sizeId}`).toBeLessThan(2));
 });
