@@ -4,6 +4,9 @@
 // for an 8000 × 6000 photo-like JPEG file chosen through the file input. Prints the median and 95th
 // percentile (and minimum) of each move's handler time, and of the same with the canvas
 // flushed (one pixel read back, which makes the browser finish the drawing).
+// Then the same photo again while the print rasters of 30 designs on the sheet
+// (4000 × 3000 JPEG files) are being prepared in the background, with how many
+// were ready when the drag ended.
 //
 //   BADGEWAY_BIN=build/badgeway node bench/editor-drag.js
 const { run, openPage, percentile, photoFiles, choosePhotoFiles, settle } = require('./page');
@@ -57,12 +60,30 @@ run(async (browser, app) => {
   const cases = [
     ['sample 1200 × 1200', () => page.click('#sample')],
     ['photo 8000 × 6000', async () => choosePhotoFiles(page, await photoFiles(browser, { width: 8000, height: 6000, noise: true }))],
+    ['photo 8000 × 6000, preparing', async () => {
+      await choosePhotoFiles(page, await photoFiles(browser, { width: 4000, height: 3000, count: 30, noise: true }), { toSheet: true });
+      await choosePhotoFiles(page, await photoFiles(browser, { width: 8000, height: 6000, noise: true }));
+      await page.click('nav#nav [data-tab="design"]');
+    }, true],
   ];
-  for (const [name, load] of cases) {
+  // The cut line turned over, so that every raster is prepared afresh, from now.
+  const startPreparing = () => page.evaluate(() => {
+    badgeway.actions.setHair(!badgeway.state.hair);
+    badgeway.printPrep.prepareAhead();
+  });
+  const readyCount = () => page.evaluate(() => badgeway.state.sheet.filter((d) => badgeway.printPrep.isPrintReady(d)).length);
+  for (const [name, load, preparing] of cases) {
     await load();
     await settle(page);
+    if (preparing) {
+      await page.evaluate(() => badgeway.printPrep.preparationSettled());
+      await startPreparing();
+    }
     const handler = await dragRun(page, false);
+    const readyAfter = preparing ? await readyCount() : 0;
+    if (preparing) await startPreparing();
     const flushed = await dragRun(page, true);
-    console.log(`${name.padEnd(20)} handler: ${figures(handler)}; flushed: ${figures(flushed)}`);
+    const note = preparing ? ` (print rasters ready when each drag ended: ${readyAfter} and ${await readyCount()} of 30)` : '';
+    console.log(`${name.padEnd(20)} handler: ${figures(handler)}; flushed: ${figures(flushed)}${note}`);
   }
 });

@@ -110,32 +110,25 @@ test('dropped files: the good ones are added and the banner names the ones skipp
     .toEqual(['art-100.png', false, 4]);
 });
 
-test('files decode one at a time, and a slow batch counts them in the banner', async ({ ready: page }) => {
+test('a slow batch counts its files in the banner, up to the last', async ({ ready: page }) => {
   await openDesign(page);
-  // Each decode of a file's bytes held back a while, to make the batch take
-  // longer than a moment; the browser's own decoder still does the work.
+  // The page's reads of the files' bytes held back, one after another, to
+  // make the batch take longer than a moment; the picture workers still
+  // decode them.
   await page.evaluate(() => {
-    const decode = window.createImageBitmap;
-    window.__decoding = 0;
-    window.__most = 0;
+    const read = Blob.prototype.arrayBuffer;
+    let queue = Promise.resolve();
     window.__banner = [];
     new MutationObserver(() => window.__banner.push(document.getElementById('banner').textContent))
       .observe(document.getElementById('banner'), { childList: true, characterData: true, subtree: true });
-    window.createImageBitmap = async (source, ...rest) => {
-      if (!(source instanceof Blob)) return decode(source, ...rest);
-      window.__most = Math.max(window.__most, ++window.__decoding);
-      await new Promise((r) => setTimeout(r, 300));
-      try {
-        return await decode(source, ...rest);
-      } finally {
-        window.__decoding--;
-      }
+    Blob.prototype.arrayBuffer = function () {
+      queue = queue.then(() => new Promise((r) => setTimeout(r, 300)));
+      return queue.then(() => read.call(this));
     };
   });
   await page.setInputFiles('#file', await pngFiles(page, [100, 110, 120, 130]));
   await expect(page.locator('#banner')).toHaveText('4 designs added to the sheet with default crops. Click any of them on the sheet to open and adjust it.');
-  const { most, banner } = await page.evaluate(() => ({ most: window.__most, banner: window.__banner }));
-  expect(most).toBe(1);
+  const banner = await page.evaluate(() => window.__banner);
   // The count starts once the batch has run a moment, then goes up file by file to the last.
   const counts = banner.filter((t) => t.startsWith('Adding pictures')).map((t) => t.match(/^Adding pictures: (\d) of 4$/)[1]);
   expect(counts.length).toBeGreaterThan(0);

@@ -124,19 +124,25 @@ test.describe('the letter PDF export', () => {
   test('a picture the browser cannot encode makes no file, says so, and the page goes on working', async ({ ready }, info) => {
     let downloads = 0;
     ready.on('download', () => downloads++);
+    // The drawn raster cannot be taken from its canvas for encoding, as when
+    // the browser is out of memory: from the start, so that the raster
+    // prepared ahead fails too.
+    await ready.evaluate(() => {
+      window.realBitmap = window.createImageBitmap;
+      window.createImageBitmap = function (source, ...rest) {
+        if (source instanceof HTMLCanvasElement) return Promise.reject(new DOMException('no memory', 'InvalidStateError'));
+        return window.realBitmap(source, ...rest);
+      };
+    });
     await showStep(ready, 'design');
     await ready.click('#sample');
-    // The encoder yields no blob, as it does when a canvas cannot be encoded.
-    await ready.evaluate(() => {
-      window.realToBlob = HTMLCanvasElement.prototype.toBlob;
-      HTMLCanvasElement.prototype.toBlob = function (callback) { setTimeout(() => callback(null), 0); };
-    });
+    await ready.evaluate(() => badgeway.printPrep.preparationSettled());
     await ready.click('#saveTop');
     await expect(ready.locator('#banner')).toHaveText('No PDF saved: the browser could not encode a pin\'s picture');
     await ready.waitForTimeout(500);
     expect(downloads).toBe(0);
 
-    await ready.evaluate(() => { HTMLCanvasElement.prototype.toBlob = window.realToBlob; });
+    await ready.evaluate(() => { window.createImageBitmap = window.realBitmap; });
     await ready.click('#addSheet');
     await expect(ready.locator('#banner')).toHaveText('Design 1 added to the sheet');
     const pdf = await download(ready, '#saveTop', info.outputDir);

@@ -21,25 +21,35 @@ async function pictureFile(page, kind, w = 4000, h = 3000) {
     let seed = 7;
     const rnd = () => ((seed = (seed * 16807) % 2147483647) / 2147483647);
     const blobs = Array.from({ length: 40 }, () => [rnd() * w, rnd() * h, (0.05 + rnd() * 0.2) * w, rnd() * 255, rnd() * 255, rnd() * 255]);
+    // Each blob's Gaussian is the product of one along x and one along y.
+    const along = (n, c, r) => Float64Array.from({ length: n }, (_, i) => Math.exp(-((i - c) ** 2) / (r * r)));
+    const fx = blobs.map(([bx, , r]) => along(w, bx, r));
+    const fy = blobs.map(([, by, r]) => along(h, by, r));
     for (let y = 0; y < h; y++) {
       for (let x = 0; x < w; x++) {
         const p = (y * w + x) * 4;
-        let rgb;
-        if (kind === 'stripes') rgb = x % 2 ? [255, 255, 255] : [0, 0, 0];
-        else if (kind === 'edge') rgb = x < w / 2 ? [0, 0, 0] : [255, 255, 255];
+        let r = 0, gr = 0, b = 0;
+        if (kind === 'stripes') r = gr = b = x % 2 ? 255 : 0;
+        else if (kind === 'edge') r = gr = b = x < w / 2 ? 0 : 255;
         else {
-          rgb = [128, 128, 128];
+          r = gr = b = 128;
           // Soft blobs of colour, only those near enough to matter.
-          for (const [bx, by, r, ...col] of blobs) {
-            const f = Math.exp(-((x - bx) ** 2 + (y - by) ** 2) / (r * r));
-            if (f > 0.01) rgb = rgb.map((v, i) => v + (col[i] - v) * f * 0.8);
+          for (let i = 0; i < blobs.length; i++) {
+            const f = fx[i][x] * fy[i][y];
+            if (f <= 0.01) continue;
+            const k = f * 0.8;
+            r += (blobs[i][3] - r) * k;
+            gr += (blobs[i][4] - gr) * k;
+            b += (blobs[i][5] - b) * k;
           }
           const grain = (rnd() - 0.5) * 10;
-          rgb = rgb.map((v) => v + grain);
+          r += grain;
+          gr += grain;
+          b += grain;
         }
-        d[p] = rgb[0];
-        d[p + 1] = rgb[1];
-        d[p + 2] = rgb[2];
+        d[p] = r;
+        d[p + 1] = gr;
+        d[p + 2] = b;
         d[p + 3] = 255;
       }
     }
@@ -67,7 +77,7 @@ async function addPicture(page, file, placement) {
 }
 
 // Page-side: the grey levels of one entry's print raster at a size (its red
-// channel, row by row), from the page's own raster function.
+// channel, row by row), from the page's own raster function, as { px, at(x, y) }.
 const RASTER_GREYS = `async (entry, sizeId) => {
   const { state, sizes, printRaster } = badgeway;
   const r = await printRaster.rasterItem(state.sheet[entry], sizes.SIZES.find((s) => s.id === sizeId), state.hair);
@@ -77,7 +87,7 @@ const RASTER_GREYS = `async (entry, sizeId) => {
   const g = c.getContext('2d');
   g.drawImage(bitmap, 0, 0);
   const d = g.getImageData(0, 0, r.px, r.px).data;
-  return { px: r.px, grey: Array.from({ length: r.px * r.px }, (_, i) => d[i * 4]) };
+  return { px: r.px, at: (x, y) => d[(y * r.px + x) * 4] };
 }`;
 
 // The spread of the grey levels within 0.9 of a disc's radius.
@@ -114,17 +124,26 @@ test('stripes finer than a printed pixel print flat grey and a sharp edge stays 
   await addPicture(ready, await pictureFile(ready, 'stripes'));
   await addPicture(ready, await pictureFile(ready, 'edge'));
 
-  // Every size through the page's raster function.
+  // Every size through the page's raster function, the sizes side by side,
+  // measured in the page.
   const sizes = await ready.evaluate(() => badgeway.sizes.SIZES.map((s) => s.id));
-  for (const sizeId of sizes) {
-    const stripes = await ready.evaluate(`(${RASTER_GREYS})(0, ${JSON.stringify(sizeId)})`);
-    const c = stripes.px / 2;
-    const flat = deviationInDisc((x, y) => stripes.grey[y * stripes.px + x], c, c, c);
+  const measured = await ready.evaluate(`(async () => {
+    const greys = ${RASTER_GREYS};
+    const deviationInDisc = ${deviationInDisc};
+    const edgeWidth = ${edgeWidth};
+    return Promise.all(${JSON.stringify(sizes)}.map(async (sizeId) => {
+      const stripes = await greys(0, sizeId);
+      const c = stripes.px / 2;
+      const edge = await greys(1, sizeId);
+      return { sizeId, flat: deviationInDisc(stripes.at, c, c, c), edge: edgeWidth(edge.at, c, c, c) };
+    }));
+  })()`);
+  for (const { sizeId, flat, edge } of measured) {
     expect(flat.sd, `stripes at ${sizeId}`).toBeLessThan(8);
     expect(Math.abs(flat.mean - 127.5), `stripes at ${sizeId}`).toBeLessThan(8);
-    const edge = await ready.evaluate(`(${RASTER_GREYS})(1, ${JSON.stringify(sizeId)})`);
-    expect(edgeWidth((x, y) => edge.grey[y * edge.px + x], c, c, c), `edge at ${sizeId}`).toBeLessThanOrEqual(3);
+    expect(edge, `edge at ${sizeId}`).toBeLessThanOrEqual(3);
   }
+  expect(measured).toHaveLength(sizes.length);
 
   // Two sizes through the real export, as poppler renders the page; the
   // second export of the same sheet is the same file, byte for byte.
@@ -218,8 +237,8 @@ test('the print raster matches a properly filtered reduction of the whole pictur
   await expect(ready.locator('#hair')).not.toBeChecked();
   // Entry, size, and the plain grey the print should be, if it should be one.
   const cases = [[0, '1in', 127.5], [0, '6in', 127.5], [1, '2-25in'], [1, '6in'], [2, '3in'], [2, '6in']];
-  for (const [entry, sizeId, grey] of cases) {
-    const r = await ready.evaluate(`(${RASTER_AGAINST_BROWSER})(${entry}, ${JSON.stringify(sizeId)}, ${grey})`);
-    expect(r.meanDiff, `entry ${entry} at ${sizeId}`).toBeLessThan(2);
-  }
+  // Side by side, as the export makes them.
+  const results = await ready.evaluate(`Promise.all(${JSON.stringify(cases)}.map(([entry, sizeId, grey]) =>
+    (${RASTER_AGAINST_BROWSER})(entry, sizeId, grey === null ? undefined : grey)))`);
+  cases.forEach(([entry, sizeId], i) => expect(results[i].meanDiff, `entry ${entry} at ${sizeId}`).toBeLessThan(2));
 });

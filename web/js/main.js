@@ -19,6 +19,8 @@ import * as artwork from "./draw/artwork.js";
 import * as text from "./draw/text.js";
 import * as printResolution from "./draw/print-resolution.js";
 import * as printRaster from "./draw/print-raster.js";
+import * as printPrep from "./draw/print-prep.js";
+import * as pictureWorkers from "./draw/picture-workers.js";
 import * as message from "./views/message.js";
 import * as about from "./views/about.js";
 import * as screen from "./views/screen.js";
@@ -50,7 +52,7 @@ import * as job from "./files/job.js";
 // after the change has shown it.
 const fontsLoaded = text.loadFonts();
 for (const m of [message, about, controlLimits, nav, sizeCards, editor, placement, fill, samples, textControls,
-  sheetList, sheetPreview, paperControls, arrangement, gestures, pdfExport, testPage, job]) {
+  sheetList, sheetPreview, paperControls, arrangement, gestures, pdfExport, testPage, job, printPrep]) {
   m.init();
 }
 
@@ -64,7 +66,7 @@ window.badgeway = {
   state: stateModule.state,
   units, numbers, sizes, papers, ranges, fonts, fileNames, version,
   stateModule, history, actions,
-  layout, paper, pictures, artwork, text, printResolution, printRaster,
+  layout, paper, pictures, artwork, text, printResolution, printRaster, printPrep, pictureWorkers,
   message, about, screen, controlLimits, nav, sizeCards, editor, placement, fill, samples, textControls,
   addPictures, sheetList, sheetPreview, paperControls, arrangement, gestures,
   download, pdfWriter, pdfDocument, pageStream, pdfExport, testPage, zip, job,

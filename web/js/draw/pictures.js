@@ -10,6 +10,11 @@
 // except a small one that every picture keeps.
 // The print raster gets its own copy, at exactly the print scale, for the
 // moment it is drawn.
+// Copies are made in the picture workers (picture-workers.js); a JPEG is
+// decoded there at no more than twice the size of the copy it is for.
+
+import { jpegHeader, orientedSize, decodeEighths } from "../units/jpeg-header.js";
+import { pictureCopies, NOW } from "./picture-workers.js";
 
 let nextPictureId = 1;
 
@@ -62,59 +67,80 @@ async function decodeFull(blob) {
   }
 }
 
-// Full decodes happen one at a time: a 48-megapixel photo takes 192 MB
-// decoded, and a batch or an export must never hold two.
-let decodeLane = Promise.resolve();
-
-function oneAtATime(job) {
-  const run = decodeLane.then(job);
-  decodeLane = run.catch(() => {});
-  return run;
+// The header of a file that is a JPEG, or null. Its frame header comes
+// after its metadata, which the first quarter megabyte nearly always holds.
+async function jpegOf(blob) {
+  const head = async (n) => jpegHeader(new Uint8Array(await blob.slice(0, n).arrayBuffer()));
+  const h = await head(1 << 18);
+  return h || blob.size <= 1 << 18 ? h : head(blob.size);
 }
 
-// A copy of the picture at `scale` (at most 1) of its size, made from its
-// full decode, which it uses up. Reductions go through the filter worker.
-async function copyFrom(full, pic, scale) {
-  if (scale >= 1) return { scale: 1, bitmap: full, views: new Set() };
-  const w = Math.max(1, Math.round(pic.width * scale));
-  const h = Math.max(1, Math.round(pic.height * scale));
-  return { scale, bitmap: await reduceBitmap(full, w, h), views: new Set() };
+// A picture whose decoded size nothing tells before decoding counts as this
+// many pixels, so that it decodes alone, as a 48-megapixel photo does.
+const UNKNOWN_PIXELS = 50e6;
+
+// How a copy at `scale` of the picture is decoded: the JPEG's header with the
+// eighths of its size to decode at, and the pixels the decode holds; other
+// files decode whole, `known` pixels if their size is known.
+function decodePlan(jpeg, scale, known = UNKNOWN_PIXELS) {
+  if (!jpeg) return { jpeg: null, pixels: known };
+  const eighths = decodeEighths(jpeg, Math.min(1, scale));
+  return { jpeg: { ...jpeg, eighths }, pixels: Math.ceil(jpeg.width * eighths / 8) * Math.ceil(jpeg.height * eighths / 8) };
 }
 
-function makeCopy(pic, scale) {
-  return oneAtATime(async () => copyFrom(await decodeFull(pic.blob), pic, Math.min(1, scale)));
+// The copies of `targets` (see pictureCopies) of a picture's file: in the
+// workers, or, for a file they cannot decode (an SVG), from a whole decode
+// made here and handed to them.
+async function copiesOf(blob, jpeg, targets, maxScale, priority, known) {
+  try {
+    return await pictureCopies({ blob, ...decodePlan(jpeg, maxScale, known), targets, priority });
+  } catch (err) {
+    if (jpeg) throw err;
+  }
+  const full = await decodeFull(blob);
+  return pictureCopies({ bitmap: full, targets, pixels: full.width * full.height, priority });
+}
+
+// A copy of the picture at `scale` (at most 1) of its size.
+async function makeCopy(pic, scale, priority = NOW) {
+  const s = Math.min(1, scale);
+  const made = await copiesOf(pic.blob, pic.jpeg, [{ scale: s }], s, priority, pic.width * pic.height);
+  return { ...made.copies[0], views: new Set() };
 }
 
 // Pictures holding copies besides their kept one, for the sweep after each
 // paint; a picture nothing refers to any more is let go by the next sweep.
 const heldPictures = new Set();
 
-// Resolves to the picture record of a file's bytes, with the copy the editor
-// needs to show it at zoom 1, or rejects with the message to show the user.
-export function pictureFromBlob(blob, name) {
-  return oneAtATime(async () => {
-    let full;
-    try {
-      full = await decodeFull(blob);
-    } catch {
-      throw new Error(unreadableText(name));
-    }
-    const pic = { id: nextPictureId++, name, blob, width: full.width, height: full.height, copies: [] };
-    const first = await copyFrom(full, pic, firstCopyPx() / Math.min(pic.width, pic.height));
+// Resolves to the picture record of a file's bytes, or rejects with the
+// message to show the user. It comes with the small kept copy and, when
+// `forEditor`, the copy the editor needs to show it at zoom 1, both from one
+// decode; a picture that goes straight onto the sheet needs only the kept
+// copy, and each view asks for its own as it shows the picture.
+export async function pictureFromBlob(blob, name, forEditor = true) {
+  const jpeg = await jpegOf(blob);
+  const targets = forEditor ? [{ shortPx: firstCopyPx() }, { shortPx: KEPT_PX }] : [{ shortPx: KEPT_PX }];
+  let made;
+  try {
+    const shown = jpeg && orientedSize(jpeg);
+    made = await copiesOf(blob, jpeg, targets, shown ? targets[0].shortPx / Math.min(shown.width, shown.height) : 1, NOW);
+  } catch {
+    throw new Error(unreadableText(name));
+  }
+  const pic = { id: nextPictureId++, name, blob, jpeg, width: made.width, height: made.height, copies: [] };
+  const [first, kept] = made.copies.map((c) => ({ ...c, views: new Set() }));
+  pic.copies.push(first);
+  if (!kept || first.scale <= kept.scale) {
+    if (forEditor) first.views.add("editor");
+    first.views.add("kept");
+    if (kept) kept.bitmap.close();
+  } else {
     first.views.add("editor");
-    pic.copies.push(first);
-    const kept = keptScale(pic);
-    if (first.scale <= kept) {
-      first.views.add("kept");
-    } else {
-      const w = Math.max(1, Math.round(pic.width * kept));
-      const h = Math.max(1, Math.round(pic.height * kept));
-      const bitmap = await reduceBitmap(await createImageBitmap(first.bitmap), w, h);
-      pic.copies.push({ scale: kept, bitmap, views: new Set(["kept"]) });
-    }
-    heldPictures.add(pic);
-    return pic;
-  });
+    kept.views.add("kept");
+    pic.copies.push(kept);
+  }
+  heldPictures.add(pic);
+  return pic;
 }
 
 // A picture drawn on a canvas (the samples), at once: its blob is the PNG of
@@ -124,7 +150,7 @@ export function pictureFromCanvas(canvas, name) {
   const bytes = new Uint8Array(data.length);
   for (let i = 0; i < data.length; i++) bytes[i] = data.charCodeAt(i);
   const pic = {
-    id: nextPictureId++, name, blob: new Blob([bytes], { type: "image/png" }),
+    id: nextPictureId++, name, blob: new Blob([bytes], { type: "image/png" }), jpeg: null,
     width: canvas.width, height: canvas.height,
     copies: [{ scale: 1, bitmap: canvas, views: new Set(["editor"]) }],
   };
@@ -270,12 +296,21 @@ async function runCopyJobs() {
 // Runs `draw` (which draws `pic` through drawArtwork at `scale` device pixels
 // per picture pixel) with a copy made from the original at exactly that
 // scale, then lets the copy go. The same state always gives the same pixels.
-export async function withPrintCopy(pic, scale, draw) {
+// The copy is made at `priority` (the picture workers' NOW or AHEAD), and
+// drawn once `ready()` resolves.
+export async function withPrintCopy(pic, scale, draw, priority = NOW, ready = async () => {}) {
   if (!(Number.isFinite(scale) && scale > 0)) {
+    await ready();
     draw();
     return;
   }
-  const copy = await makeCopy(pic, scale);
+  const copy = await makeCopy(pic, scale, priority);
+  try {
+    await ready();
+  } catch (err) {
+    copy.bitmap.close();
+    throw err;
+  }
   pic.copies.push(copy);
   try {
     draw();
@@ -283,183 +318,4 @@ export async function withPrintCopy(pic, scale, draw) {
     pic.copies.splice(pic.copies.indexOf(copy), 1);
     copy.bitmap.close();
   }
-}
-
-// The filter worker, started on first use from this page's own text.
-let reducer = null;
-const reductions = new Map();
-let reductionCount = 0;
-
-// Reduces a full decode to w × h in the worker; the full decode is handed
-// over (and closed there), the reduced bitmap comes back.
-function reduceBitmap(full, w, h) {
-  if (!reducer) {
-    const source = "(" + reduceWorker.toString() + ")();";
-    reducer = new Worker(URL.createObjectURL(new Blob([source], { type: "text/javascript" })));
-    reducer.onmessage = (e) => {
-      const { id, bitmap, error } = e.data;
-      const job = reductions.get(id);
-      reductions.delete(id);
-      if (bitmap) job.resolve(bitmap);
-      else job.reject(new Error(error));
-    };
-  }
-  const id = ++reductionCount;
-  return new Promise((resolve, reject) => {
-    reductions.set(id, { resolve, reject });
-    reducer.postMessage({ id, full, w, h }, [full]);
-  });
-}
-
-// Runs in the worker. Reduces a picture with a Lanczos-3 filter, separable,
-// in premultiplied alpha so that transparent pixels lend no colour. A large
-// reduction first averages whole k × k blocks, leaving the Lanczos filter at
-// least a factor of 2 to do: the blocks' own aliasing then falls where the
-// filter removes it, and the cost follows the picture's size, not the taps.
-// The picture is read in strips of rows, so only the decode and the result
-// are ever whole in memory.
-function reduceWorker() {
-  const LOBES = 3;
-  const BOX_GAP = 2;
-  const STRIP_ROWS = 256;
-
-  function lanczos(x) {
-    if (x === 0) return 1;
-    if (x <= -LOBES || x >= LOBES) return 0;
-    const p = Math.PI * x;
-    return LOBES * Math.sin(p) * Math.sin(p / LOBES) / (p * p);
-  }
-
-  // For each of `dst` outputs along an axis of `src` block pixels (each
-  // `k` picture pixels of a `full`-pixel axis): its first source index, its
-  // number of taps and their weights, normalised to sum 1.
-  function taps(full, k, src, dst) {
-    const f = Math.max(1, full / (dst * k));
-    const reach = LOBES * f;
-    const first = new Int32Array(dst);
-    const count = new Int32Array(dst);
-    const weights = [];
-    for (let j = 0; j < dst; j++) {
-      const centre = (j + 0.5) * full / dst / k - 0.5;
-      const a = Math.max(0, Math.ceil(centre - reach));
-      const b = Math.min(src - 1, Math.floor(centre + reach));
-      let sum = 0;
-      const w = [];
-      for (let i = a; i <= b; i++) {
-        const v = lanczos((i - centre) / f);
-        w.push(v);
-        sum += v;
-      }
-      first[j] = a;
-      count[j] = w.length;
-      for (const v of w) weights.push(v / sum);
-    }
-    return { first, count, weights: Float64Array.from(weights) };
-  }
-
-  function reduce(full, tw, th) {
-    const W = full.width;
-    const H = full.height;
-    const k = Math.max(1, Math.floor(Math.min(W / tw, H / th) / BOX_GAP));
-    const iw = Math.ceil(W / k);
-    const ih = Math.ceil(H / k);
-    const hx = taps(W, k, iw, tw);
-    const vy = taps(H, k, ih, th);
-    const vyAt = new Int32Array(th);
-    for (let j = 1; j < th; j++) vyAt[j] = vyAt[j - 1] + vy.count[j - 1];
-    // The rows across, kept while an output row still reaches them.
-    const keep = Math.max(...vy.count);
-    const across = Array.from({ length: keep }, () => new Float32Array(tw * 4));
-    const sum = new Float64Array(tw * 4);
-    const out = new ImageData(tw, th);
-    const d = out.data;
-    let next = 0;
-    const block = new Float64Array(iw * 4);
-    const rowsPerStrip = k * Math.max(1, Math.round(STRIP_ROWS / k));
-    const canvas = new OffscreenCanvas(W, Math.min(H, rowsPerStrip));
-    const g = canvas.getContext("2d", { willReadFrequently: true });
-    for (let y0 = 0; y0 < H; y0 += rowsPerStrip) {
-      const rows = Math.min(rowsPerStrip, H - y0);
-      g.clearRect(0, 0, W, canvas.height);
-      g.drawImage(full, 0, -y0);
-      const px = g.getImageData(0, 0, W, rows).data;
-      for (let r0 = 0; r0 < rows; r0 += k) {
-        // One row of blocks: the average of each k × k block, premultiplied.
-        block.fill(0);
-        const r1 = Math.min(rows, r0 + k);
-        for (let r = r0; r < r1; r++) {
-          let p = r * W * 4;
-          for (let b = 0, q = 0; b < iw; b++, q += 4) {
-            const end = Math.min(W, (b + 1) * k);
-            let s0 = 0, s1 = 0, s2 = 0, s3 = 0;
-            for (let x = b * k; x < end; x++, p += 4) {
-              const a = px[p + 3];
-              s0 += px[p] * a;
-              s1 += px[p + 1] * a;
-              s2 += px[p + 2] * a;
-              s3 += a;
-            }
-            block[q] += s0;
-            block[q + 1] += s1;
-            block[q + 2] += s2;
-            block[q + 3] += s3 * 255;
-          }
-        }
-        for (let b = 0; b < iw; b++) {
-          const n = (r1 - r0) * (Math.min(W, (b + 1) * k) - b * k) * 255;
-          for (let c = 0; c < 4; c++) block[b * 4 + c] /= n;
-        }
-        // Across: the row of blocks to tw pixels.
-        const br = (y0 + r0) / k;
-        const row = across[br % keep];
-        for (let j = 0, o = 0; j < tw; j++) {
-          let s0 = 0, s1 = 0, s2 = 0, s3 = 0;
-          let q = hx.first[j] * 4;
-          for (let t = 0; t < hx.count[j]; t++, o++, q += 4) {
-            const w = hx.weights[o];
-            s0 += w * block[q];
-            s1 += w * block[q + 1];
-            s2 += w * block[q + 2];
-            s3 += w * block[q + 3];
-          }
-          row[j * 4] = s0;
-          row[j * 4 + 1] = s1;
-          row[j * 4 + 2] = s2;
-          row[j * 4 + 3] = s3;
-        }
-        // Down: every output row whose reach ends here, back to straight alpha.
-        for (; next < th && vy.first[next] + vy.count[next] - 1 <= br; next++) {
-          sum.fill(0);
-          for (let t = 0; t < vy.count[next]; t++) {
-            const w = vy.weights[vyAt[next] + t];
-            const src = across[(vy.first[next] + t) % keep];
-            for (let i = 0; i < sum.length; i++) sum[i] += w * src[i];
-          }
-          for (let i = 0, p = next * tw * 4; i < sum.length; i += 4, p += 4) {
-            const a = sum[i + 3];
-            if (a <= 0) continue;
-            d[p] = Math.round(sum[i] * 255 / a);
-            d[p + 1] = Math.round(sum[i + 1] * 255 / a);
-            d[p + 2] = Math.round(sum[i + 2] * 255 / a);
-            d[p + 3] = Math.round(a);
-          }
-        }
-      }
-    }
-    canvas.width = canvas.height = 1;
-    return out;
-  }
-
-  self.onmessage = async (e) => {
-    const { id, full, w, h } = e.data;
-    try {
-      const data = reduce(full, w, h);
-      const bitmap = await createImageBitmap(data);
-      self.postMessage({ id, bitmap }, [bitmap]);
-    } catch (err) {
-      self.postMessage({ id, error: String(err) });
-    } finally {
-      full.close();
-    }
-  };
 }

@@ -1,6 +1,7 @@
 import { PRINT_PPI } from "../units/units.js";
 import { drawArtwork, artworkScale } from "./artwork.js";
 import { withPrintCopy } from "./pictures.js";
+import { encodeJpeg, NOW, AHEAD } from "./picture-workers.js";
 
 // A pin's print raster: its design drawn through drawArtwork at PRINT_PPI
 // across its cut diameter, with the optional black cut ring, as a JPEG.
@@ -14,30 +15,50 @@ export function cutRingPx(px) {
 }
 
 // One design rendered for print at `size`, with the cut ring when `hair` is
-// on: { jpeg, px }, or null when the browser cannot encode it.
-export async function rasterItem(item, size, hair) {
+// on: { jpeg, px }, or null when the browser cannot encode it. The picture's
+// copy is made and the JPEG encoded in the picture workers, at `priority`
+// (a value or a function giving it, NOW or AHEAD); work done ahead draws in
+// this page's idle time.
+export async function rasterItem(item, size, hair, priority = NOW) {
   const px = Math.round(size.cutIn * PRINT_PPI);
   const canvas = document.createElement("canvas");
   canvas.width = px;
   canvas.height = px;
   const ctx = canvas.getContext("2d");
-  ctx.fillStyle = "#fff";
-  ctx.fillRect(0, 0, px, px);
+  const ready = async () => {
+    if ((typeof priority === "function" ? priority() : priority) === AHEAD) await idle();
+  };
+  const paint = () => {
+    ctx.fillStyle = "#fff";
+    ctx.fillRect(0, 0, px, px);
+    drawArtwork(ctx, item, px, size.cutIn, size);
+    if (hair) {
+      const w = cutRingPx(px);
+      ctx.beginPath();
+      ctx.arc(px / 2, px / 2, px / 2 - w / 2, 0, 2 * Math.PI);
+      ctx.lineWidth = w;
+      ctx.strokeStyle = "#000";
+      ctx.stroke();
+    }
+  };
   // The picture's copy is made from its original at exactly the scale it
-  // prints at, so the raster is filtered once and comes out the same each time.
-  const draw = () => drawArtwork(ctx, item, px, size.cutIn, size);
-  // A design of text alone has no picture to copy.
-  if (item.img) await withPrintCopy(item.img, artworkScale(item.img, px, size.cutIn, size.cutIn, item.zoom), draw);
-  else draw();
-  if (hair) {
-    const w = cutRingPx(px);
-    ctx.beginPath();
-    ctx.arc(px / 2, px / 2, px / 2 - w / 2, 0, 2 * Math.PI);
-    ctx.lineWidth = w;
-    ctx.strokeStyle = "#000";
-    ctx.stroke();
+  // prints at, so the raster is filtered once and comes out the same each
+  // time. A design of text alone has no picture to copy.
+  if (item.img) await withPrintCopy(item.img, artworkScale(item.img, px, size.cutIn, size.cutIn, item.zoom), paint, priority, ready);
+  else {
+    await ready();
+    paint();
   }
-  const blob = await new Promise((resolve) => canvas.toBlob(resolve, "image/jpeg", JPEG_QUALITY));
-  if (!blob) return null;
-  return { jpeg: new Uint8Array(await blob.arrayBuffer()), px };
+  const bitmap = await createImageBitmap(canvas);
+  canvas.width = canvas.height = 0;
+  const jpeg = await encodeJpeg(bitmap, JPEG_QUALITY, priority);
+  return jpeg && { jpeg, px };
+}
+
+// Resolves in this page's next idle time, or after a second at the latest.
+function idle() {
+  return new Promise((resolve) => {
+    if (typeof requestIdleCallback === "function") requestIdleCallback(() => resolve(), { timeout: 1000 });
+    else setTimeout(resolve, 0);
+  });
 }

@@ -6,7 +6,7 @@ import { setTab, setPdfName } from "../state/actions.js";
 import { layout, expandPlacements, sheetShown } from "../draw/layout.js";
 import { scaleOf } from "../draw/paper.js";
 import { textFontsReady } from "../draw/text.js";
-import { rasterItem } from "../draw/print-raster.js";
+import { printRaster } from "../draw/print-prep.js";
 import { showMessage, showProgress, showError } from "../views/message.js";
 import { sheetPages } from "./page-stream.js";
 import { pdfObjects } from "./pdf-document.js";
@@ -27,28 +27,29 @@ function nextPaint() {
   });
 }
 
-// One raster per placement, each distinct item rendered once and one at a time.
-// Resolves with null as soon as one cannot be encoded. Progress is shown at
-// most every quarter second, and each time painted before the next encoding:
-// the browser holds back an encoding that starts while a repaint is pending.
+// One raster per placement, each distinct design once: those prepared ahead
+// at once, the rest made now, in the picture workers side by side. Resolves
+// with null as soon as one cannot be made. Progress is shown at most every
+// quarter second, counting the rasters ready.
 export async function rasterPlacements(placements, size, hair, progress) {
-  const cache = new Map();
-  const rasters = [];
+  const byId = new Map();
+  for (const item of placements) if (!byId.has(item.id)) byId.set(item.id, printRaster(item, size, hair));
+  let ready = 0;
   let shownAt = -Infinity;
-  for (const item of placements) {
-    if (!cache.has(item.id)) {
-      if (progress && performance.now() - shownAt >= PROGRESS_EVERY_MS) {
-        progress(cache.size + 1);
-        await nextPaint();
-        shownAt = performance.now();
-      }
-      const raster = await rasterItem(item, size, hair);
-      if (!raster) return null;
-      cache.set(item.id, raster);
+  const made = new Map();
+  let failed = false;
+  await Promise.all([...byId].map(async ([id, promise]) => {
+    const raster = await promise;
+    if (!raster) failed = true;
+    made.set(id, raster);
+    ready++;
+    if (progress && ready < byId.size && performance.now() - shownAt >= PROGRESS_EVERY_MS) {
+      shownAt = performance.now();
+      progress(ready + 1);
     }
-    rasters.push(cache.get(item.id));
-  }
-  return rasters;
+  }));
+  if (failed) return null;
+  return placements.map((item) => made.get(item.id));
 }
 
 export async function savePdf() {
@@ -74,6 +75,7 @@ export async function savePdf() {
   // A one-picture, one-page export is over at once; longer ones say how far they are.
   const long = pages > 1 || distinct > 1;
   const progress = long ? (n) => showProgress("Making PDF: picture " + n + " of " + distinct) : null;
+  if (progress) progress(1);
   const rasters = await rasterPlacements(placements, size, hair, progress);
   if (!rasters) {
     showError("No PDF saved: the browser could not encode a pin's picture");

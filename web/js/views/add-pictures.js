@@ -30,9 +30,11 @@ async function loadFile(file) {
   recordStep();
 }
 
-// Decodes the files one at a time, so only one full decode is ever held, and
-// puts the pictures on the sheet together at the end, with the fill and the
-// other design fields as they stand then.
+// Decodes the files side by side in the picture workers (which hold no more
+// decoded pixels at once than their budget allows), each only as far as its
+// small kept copy but the last, which becomes the current design; puts the
+// pictures on the sheet together at the end, in the order chosen, with the
+// fill and the other design fields as they stand then.
 async function addPictureFiles(files) {
   const pictures = [];
   const skipped = [];
@@ -43,13 +45,13 @@ async function addPictureFiles(files) {
     counting = true;
     progress();
   }, BATCH_MOMENT_MS);
-  for (const file of files) {
+  const decoding = files.map((file, i) => pictureFromBlob(file, file.name, i === files.length - 1).then(
+    (picture) => ({ picture }), (e) => ({ skip: { name: file.name, message: e && e.message } })));
+  for (const pending of decoding) {
     if (counting) progress();
-    try {
-      pictures.push(await pictureFromBlob(file, file.name));
-    } catch (e) {
-      skipped.push({ name: file.name, message: e && e.message });
-    }
+    const { picture, skip } = await pending;
+    if (picture) pictures.push(picture);
+    else skipped.push(skip);
     at++;
   }
   clearTimeout(timer);

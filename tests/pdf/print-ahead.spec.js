@@ -1,0 +1,101 @@
+// Print rasters prepared ahead: what "Save PDF" prints never depends on what
+// was prepared before the press, only on the sheet at the press. Each export
+// is compared, byte for byte, with the export of the same state in a fresh
+// page where nothing was prepared beforehand.
+const fs = require('fs');
+const { test, expect } = require('../browser/fixtures');
+const { download, showStep } = require('./pdf-tools');
+
+async function useSample(page) {
+  await showStep(page, 'design');
+  await page.click('#sample');
+  await page.waitForFunction(() => badgeway.state.img);
+}
+
+// A change of each kind the raster or the page depends on, made through the
+// page's actions.
+const CHANGES = [
+  ['size', 'a.chooseSize("1in")'],
+  ['zoom', 'a.setPlacement({ zoom: 1.4 })'],
+  ['text', 'a.setText("textTop", "FAIR 2026")'],
+  ['printer correction', 'a.setCalibration(101, 99)'],
+  ['cut line', 'a.setHair(false)'],
+];
+
+test('a design changed after its raster was prepared prints its new state', async ({ ready }, info) => {
+  test.setTimeout(240_000);
+  for (const [name, change] of CHANGES) {
+    await useSample(ready);
+    await ready.evaluate(() => badgeway.printPrep.preparationSettled());
+    const before = await download(ready, '#saveTop', info.outputDir);
+    await ready.evaluate(`(() => { const a = badgeway.actions; ${change}; })()`);
+    const after = await download(ready, '#saveTop', info.outputDir);
+    expect(after.bytes.equals(before.bytes), name).toBe(false);
+
+    await ready.reload();
+    await useSample(ready);
+    await ready.evaluate(`(() => { const a = badgeway.actions; ${change}; })()`);
+    const fresh = await download(ready, '#saveTop', info.outputDir);
+    expect(after.bytes.equals(fresh.bytes), name).toBe(true);
+    await ready.reload();
+  }
+});
+
+// Six photo-like JPEG files, each of its own colours, made in the page.
+async function photoFiles(page) {
+  const files = await page.evaluate(async () => {
+    const out = [];
+    for (let k = 0; k < 6; k++) {
+      const c = document.createElement('canvas');
+      c.width = 1600;
+      c.height = 1200;
+      const g = c.getContext('2d');
+      const grad = g.createLinearGradient(0, 0, 1600, 1200);
+      grad.addColorStop(0, `hsl(${k * 60}, 70%, 40%)`);
+      grad.addColorStop(1, `hsl(${k * 60 + 120}, 70%, 70%)`);
+      g.fillStyle = grad;
+      g.fillRect(0, 0, 1600, 1200);
+      g.fillStyle = '#000';
+      for (let x = 0; x < 1600; x += 7 + k) g.fillRect(x, 0, 1, 1200);
+      const blob = await new Promise((r) => c.toBlob(r, 'image/jpeg', 0.9));
+      const bytes = new Uint8Array(await blob.arrayBuffer());
+      let s = '';
+      for (let i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+      out.push(btoa(s));
+    }
+    return out;
+  });
+  return files.map((b64, k) => ({ name: `photo-${k}.jpg`, mimeType: 'image/jpeg', buffer: Buffer.from(b64, 'base64') }));
+}
+
+test('an export pressed while the rasters are being prepared prints every design as a prepared one does', async ({ ready }, info) => {
+  test.setTimeout(240_000);
+  const files = await photoFiles(ready);
+  await showStep(ready, 'design');
+  await ready.setInputFiles('#file', files);
+  await ready.waitForFunction(() => badgeway.state.sheet.length === 6);
+  // Preparation starts, and the press comes in the same moment, before any
+  // raster is ready.
+  const [dl, readyAtPress] = await Promise.all([
+    ready.waitForEvent('download'),
+    ready.evaluate(() => {
+      const { state, printPrep } = badgeway;
+      printPrep.prepareAhead();
+      const n = state.sheet.filter((d) => printPrep.isPrintReady(d)).length;
+      document.getElementById('saveTop').click();
+      return n;
+    }),
+  ]);
+  const pressed = { bytes: fs.readFileSync(await dl.path()) };
+  expect(readyAtPress).toBe(0);
+
+  await ready.reload();
+  await showStep(ready, 'design');
+  await ready.setInputFiles('#file', files);
+  await ready.waitForFunction(() => badgeway.state.sheet.length === 6);
+  await ready.evaluate(() => badgeway.printPrep.preparationSettled());
+  const prepared = await download(ready, '#saveTop', info.outputDir);
+  expect(pressed.bytes.equals(prepared.bytes)).toBe(true);
+  // Six designs, six pictures in the file.
+  expect(pressed.bytes.toString('latin1').match(/\/DCTDecode/g)).toHaveLength(6);
+});

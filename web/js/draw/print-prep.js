@@ -1,0 +1,118 @@
+import { sizeOf } from "../units/sizes.js";
+import { state, DESIGN_FIELDS, hasArtwork } from "../state/state.js";
+import { watch } from "../state/actions.js";
+import { sheetShown, currentItem } from "./layout.js";
+import { textFontsReady } from "./text.js";
+import { rasterItem } from "./print-raster.js";
+import { NOW, AHEAD, hurry } from "./picture-workers.js";
+
+// Print rasters made ahead: every design on the sheet (and the current one)
+// has its raster prepared in the background while the user composes, and
+// kept while the design, the size and the cut-line choice stay as they are,
+// so that "Save PDF" waits only for what is not ready yet.
+//
+// A raster is known by everything it is drawn from (rasterKey): the design's
+// fields, its picture by identity, the size and the cut line. A design that
+// prints a variant of itself (another text on each pin) is another design
+// record, and so has a raster of its own.
+
+// How long the state is left alone before preparation starts again: a drag
+// changes the design every frame.
+const SETTLE_MS = 300;
+
+const pictureIds = new WeakMap();
+let nextPictureKey = 1;
+
+function pictureKey(img) {
+  if (!img) return 0;
+  if (!pictureIds.has(img)) pictureIds.set(img, nextPictureKey++);
+  return pictureIds.get(img);
+}
+
+export function rasterKey(item, size, hair) {
+  const design = DESIGN_FIELDS.map((k) => (k === "img" ? pictureKey(item.img) : item[k]));
+  return JSON.stringify([design, size.cutIn, size.faceIn, size.safeIn, hair]);
+}
+
+// Rasters by key: { promise, raster (once made), priority }.
+const rasters = new Map();
+
+// The raster of `item` at `size` with the cut line `hair`: made now, or
+// taken from what was prepared. Resolves with { jpeg, px } or null.
+export function printRaster(item, size, hair, priority = NOW) {
+  const key = rasterKey(item, size, hair);
+  let entry = rasters.get(key);
+  if (entry) {
+    if (priority === NOW && entry.priority !== NOW) {
+      entry.priority = NOW;
+      hurry();
+    }
+    return entry.promise;
+  }
+  entry = { priority, raster: undefined };
+  entry.promise = (async () => {
+    try {
+      if (!(await textFontsReady([item]))) return null;
+      return await rasterItem(item, size, hair, () => entry.priority);
+    } catch {
+      return null;
+    }
+  })().then((raster) => {
+    entry.raster = raster;
+    // A raster that could not be made is tried again next time.
+    if (!raster && rasters.get(key) === entry) rasters.delete(key);
+    return raster;
+  });
+  rasters.set(key, entry);
+  return entry.promise;
+}
+
+// Whether the raster of `item` as the sheet prints it now is ready.
+export function isPrintReady(item) {
+  const entry = rasters.get(rasterKey(item, sizeOf(state), state.hair));
+  return Boolean(entry && entry.raster);
+}
+
+// The designs that print now, and the current design.
+function wantedItems() {
+  const items = [...sheetShown(state).items];
+  if (state.sheet.length && hasArtwork(state)) items.push(currentItem(state));
+  return items;
+}
+
+let timer = null;
+
+// Starts what is not prepared yet and forgets rasters nothing prints any more.
+export function prepareAhead() {
+  clearTimeout(timer);
+  timer = null;
+  const size = sizeOf(state);
+  const hair = state.hair;
+  const wanted = new Set();
+  for (const item of wantedItems()) {
+    const key = rasterKey(item, size, hair);
+    if (wanted.has(key)) continue;
+    wanted.add(key);
+    printRaster(item, size, hair, AHEAD);
+  }
+  for (const key of rasters.keys()) if (!wanted.has(key)) rasters.delete(key);
+}
+
+function later() {
+  clearTimeout(timer);
+  timer = setTimeout(prepareAhead, SETTLE_MS);
+}
+
+// Resolves once nothing is being prepared (tests and benchmarks wait on it).
+export async function preparationSettled() {
+  if (timer) prepareAhead();
+  let pending;
+  do {
+    pending = [...rasters.values()].filter((e) => e.raster === undefined);
+    await Promise.all(pending.map((e) => e.promise));
+  } while (pending.length);
+}
+
+export function init() {
+  watch([...DESIGN_FIELDS, "sheet", "sizeId", "customFace", "customCut", "hair", "fonts"], later);
+}
