@@ -112,7 +112,7 @@ export function picture(name, bytes, type) {
   return { id: ++decoded, name, blob: new Blob([bytes], { type }), width: 1, height: 1, copies: [] };
 }
 
-// A sheet of two designs and a current design of its own, the JPEG used twice;
+// A sheet of four designs (one of them a names list) and a current design of its own, the JPEG used twice;
 // a size, spacing and options off their start values, and a PDF name.
 export function fairJob() {
   const sample = picture("sample.png", png(600, 600, 0x11), "image/png");
@@ -127,6 +127,10 @@ export function fairJob() {
       sheetEntry(1, "Design 1", 1, design({ img: sample, zoom: 1.1, rotation: -35, fill: "#c4a35a" })),
       sheetEntry(2, "Design 2", 3, design({ img: photo, textTop: "FAIR 2026", textFont: "arvo", textOutline: true })),
       sheetEntry(3, "Design 4", 2, design({ textCenter: "TEXT ONLY", fill: "#1c2740" })),
+      // A names list with its settings, in a CSV's text with quoting and CRLF.
+      sheetEntry(4, "Design 3", 1, design({
+        img: sample, textBottom: "CREW", namesText: 'top,qty\r\n"Łukasz, Jr",2\r\nDvořák,\r\n', namesLine: "bottom", namesShrink: false,
+      })),
     ],
   };
 }

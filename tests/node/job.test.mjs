@@ -33,7 +33,9 @@ describe("the job round trip", () => {
       { format: 1, madeWith: VERSION, sizeId: "1-5in", gap: 0.13, margin: 0.25, arrange: "staggered", fillRest: true, hair: false,
         paper: "a4", customFace: 58, customCut: 70, calX: 100.5, calY: null, pdfName: "Fair pins" });
     assert.deepEqual(manifest.designs.map((d) => [d.name, d.qty, d.picture, d.textTop]),
-      [["Design 1", 1, 0, ""], ["Design 2", 3, 1, "FAIR 2026"], ["Design 4", 2, null, ""]]);
+      [["Design 1", 1, 0, ""], ["Design 2", 3, 1, "FAIR 2026"], ["Design 4", 2, null, ""], ["Design 3", 1, 0, ""]]);
+    assert.deepEqual([manifest.designs[3].namesText, manifest.designs[3].namesLine, manifest.designs[3].namesShrink],
+      ['top,qty\r\n"Łukasz, Jr",2\r\nDvořák,\r\n', "bottom", false]);
     assert.equal(manifest.current.picture, 1);
     assert.deepEqual(manifest.pictures, [
       { file: "pictures/1-sample.png", name: "sample.png", type: "image/png" },
@@ -172,8 +174,12 @@ describe("the job checks", () => {
     // A margin between hundredths is held to them, as the field holds it.
     assert.equal(checkJob(spoilt((m) => { m.margin = 0.254; })).fields.margin, 0.25);
     assert.ok(!("laterField" in job.fields) && !("laterToo" in job.designs[0]));
-    // A sheet entry of text alone is a design.
+    // A sheet entry of text alone is a design, and so is one of names alone.
     assert.equal(reasonOf(spoilt((m) => { m.designs[0].picture = null; m.designs[0].textBottom = "GO"; })), "accepted");
+    assert.equal(reasonOf(spoilt((m) => { m.designs[0].picture = null; m.designs[0].namesText = "Ana\nBo"; })), "accepted");
+    // A list's rows the panel leaves out are left out on opening too; the list stays as written.
+    const names = checkJob(spoilt((m) => { m.designs[0].namesText = "center,qty\nAna,1000\nBo,2"; }));
+    assert.equal(names.designs[0].namesText, "center,qty\nAna,1000\nBo,2");
   });
 
   test("bad manifests, each refused with the first thing wrong", () => {
@@ -236,6 +242,12 @@ describe("the job checks", () => {
       ["a pin size of a megabyte", spoilt((m) => { m.sizeId = "x".repeat(2 ** 20); }), `the pin size "${"x".repeat(38)}… is out of range.`],
       ["a design named at length", spoilt((m) => { m.designs[0].name = "L".repeat(2 ** 20); }),
         `${"L".repeat(39)}…'s name "${"L".repeat(38)}… is out of range.`],
+      ["a names list past the limit", spoilt((m) => { m.designs[0].namesText = "N\n".repeat(2001); }),
+        "Design 1's names list cannot be used: The list has 2,001 names; a list takes at most 2,000."],
+      ["a names list that is no text", spoilt((m) => { m.current.namesText = ["Ana"]; }), 'the current design\'s names list ["Ana"] is out of range.'],
+      ["a names line of its own", spoilt((m) => { m.designs[0].namesLine = "middle"; }), 'Design 1\'s names line "middle" is out of range.'],
+      ["a names line from the object's prototype", spoilt((m) => { m.designs[0].namesLine = "toString"; }), 'Design 1\'s names line "toString" is out of range.'],
+      ["shrinking that is no switch", spoilt((m) => { m.designs[0].namesShrink = 1; }), "Design 1's name shrinking 1 is out of range."],
     ];
     for (const [what, json, reason] of cases) assert.equal(reasonOf(json), reason, what);
   });

@@ -7,7 +7,7 @@ import { layout, clampGap, expandPlacements, usableArea, footerPlace, marginOf }
 import { SIZES } from "../../web/js/units/sizes.js";
 import { PAPERS, paperOf } from "../../web/js/units/papers.js";
 import { printScale } from "../../web/js/draw/paper.js";
-import { START } from "../../web/js/state/state.js";
+import { START, sheetEntry } from "../../web/js/state/state.js";
 
 const LETTER = paperOf("letter");
 const EXACT = { x: 1, y: 1 };
@@ -350,5 +350,27 @@ describe("expandPlacements", () => {
       assert.ok(list.every((it) => items.includes(it)), what);
       assert.ok(list !== items && JSON.stringify(items) === before, what);
     }
+  });
+
+  test("an entry with a names list: one pin per name, each its entry's quantity or its row's, in the line chosen", () => {
+    const design = { ...START, textTop: "CREW", namesText: "  Ana \n\nBo\nCy", namesLine: "center" };
+    const names = sheetEntry(7, "Design 1", 2, design);
+    const plain = sheetEntry(8, "Design 2", 1, { ...START, textCenter: "LOGO" });
+    const list = expandPlacements([names, plain], 6, true);
+    assert.deepEqual(list.map((p) => [p.id, p.textTop, p.textCenter]), [
+      ["7/1", "CREW", "Ana"], ["7/1", "CREW", "Ana"], ["7/2", "CREW", "Bo"], ["7/2", "CREW", "Bo"], ["7/3", "CREW", "Cy"], ["7/3", "CREW", "Cy"],
+      [8, "", "LOGO"], [8, "", "LOGO"], [8, "", "LOGO"], [8, "", "LOGO"], [8, "", "LOGO"], [8, "", "LOGO"],
+    ]);
+    // Copies of a name are one record, made once for the entry; only its named lines may shrink.
+    assert.equal(list[0], list[1]);
+    assert.equal(expandPlacements([names], 6, false)[0], list[0]);
+    assert.deepEqual([list[0].nameLines, list[0].nameFit], [["textCenter"], ["textCenter"]]);
+
+    const csv = sheetEntry(9, "Design 3", 3, { ...START, namesShrink: false, namesText: "Top;Bottom;Qty\nAna;Cook;1\nBo;;\nCy;Host;x\n" });
+    assert.deepEqual(expandPlacements([csv], 6, false).map((p) => [p.textTop, p.textBottom, p.nameFit.length]),
+      [["Ana", "Cook", 0], ["Bo", "", 0], ["Bo", "", 0], ["Bo", "", 0]]);
+    // A list the panel refuses prints nothing of it: the design stands as it is.
+    const blank = sheetEntry(10, "Design 4", 2, { ...START, textCenter: "X", namesText: " \n " });
+    assert.deepEqual(expandPlacements([blank], 6, false).map((p) => p.id), [10, 10]);
   });
 });

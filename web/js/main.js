@@ -8,6 +8,7 @@ import * as papers from "./units/papers.js";
 import * as ranges from "./units/ranges.js";
 import * as fonts from "./units/fonts.js";
 import * as fileNames from "./units/file-names.js";
+import * as names from "./units/names.js";
 import * as version from "./units/version.js";
 import * as stateModule from "./state/state.js";
 import * as history from "./state/history.js";
@@ -32,6 +33,7 @@ import * as placement from "./views/placement.js";
 import * as fill from "./views/fill.js";
 import * as samples from "./views/samples.js";
 import * as textControls from "./views/text-controls.js";
+import * as namesPanel from "./views/names-panel.js";
 import * as addPictures from "./views/add-pictures.js";
 import * as sheetList from "./views/sheet-list.js";
 import * as sheetPreview from "./views/sheet-preview.js";
@@ -52,7 +54,7 @@ import * as job from "./files/job.js";
 // after the change has shown it.
 const fontsLoaded = text.loadFonts();
 for (const m of [message, about, controlLimits, nav, sizeCards, editor, placement, fill, samples, textControls,
-  sheetList, sheetPreview, paperControls, arrangement, gestures, pdfExport, testPage, job, printPrep]) {
+  namesPanel, sheetList, sheetPreview, paperControls, arrangement, gestures, pdfExport, testPage, job, printPrep]) {
   m.init();
 }
 
@@ -64,10 +66,10 @@ window.addEventListener("resize", () => actions.announce(["screen"]));
 // record and every module's exports under the module's name.
 window.badgeway = {
   state: stateModule.state,
-  units, numbers, sizes, papers, ranges, fonts, fileNames, version,
+  units, numbers, sizes, papers, ranges, fonts, fileNames, names, version,
   stateModule, history, actions,
   layout, paper, pictures, artwork, text, printResolution, printRaster, printPrep, pictureWorkers,
   message, about, screen, controlLimits, nav, sizeCards, editor, placement, fill, samples, textControls,
-  addPictures, sheetList, sheetPreview, paperControls, arrangement, gestures,
+  namesPanel, addPictures, sheetList, sheetPreview, paperControls, arrangement, gestures,
   download, pdfWriter, pdfDocument, pageStream, pdfExport, testPage, zip, job,
 };

@@ -1,6 +1,7 @@
 import { SHEET } from "../units/papers.js";
 import { numberOf } from "../units/numbers.js";
 import { RANGES } from "../units/ranges.js";
+import { namesOf } from "../units/names.js";
 import { START, hasArtwork, sheetEntry } from "../state/state.js";
 
 // Where pins land on a page. The sheet preview, the PDF, the size cards'
@@ -126,12 +127,42 @@ function staggeredRows(cutIn, g, paper, scale, margin) {
   };
 }
 
-// Each item once per copy, in order; with filling on, the last copy repeats
-// until the last page is full. Copies are the same item record, not clones.
+// The pins of an entry with a names list, each with its number of copies: one
+// record per name, the entry's design with the name in its line (or the row's
+// texts in theirs), its own id so that the print makes its raster once, the
+// lines the list fills and those that may be drawn smaller to fit. Each entry's pins are made once: entries are never changed
+// in place.
+const namePinsMade = new WeakMap();
+export function namePins(item) {
+  let pins = namePinsMade.get(item);
+  if (pins) return pins;
+  const list = namesOf(item);
+  pins = [];
+  if (list && !list.refused) {
+    const fit = item.namesShrink ? list.columns : [];
+    list.rows.forEach((row, i) => {
+      const pin = { ...item, ...row.texts, id: item.id + "/" + (i + 1), nameLines: list.columns, nameFit: fit };
+      pins.push({ pin, qty: row.qty ?? item.qty });
+    });
+  }
+  namePinsMade.set(item, pins);
+  return pins;
+}
+
+// Each item once per copy, in order (an item with a names list once per copy
+// of each name); with filling on, the last copy repeats until the last page
+// is full. Copies are the same record, not clones.
 export function expandPlacements(items, slots, fill) {
   const list = [];
   for (const item of items) {
-    for (let i = 0; i < item.qty; i++) list.push(item);
+    const pins = item.namesText ? namePins(item) : [];
+    if (pins.length) {
+      for (const { pin, qty } of pins) {
+        for (let i = 0; i < qty; i++) list.push(pin);
+      }
+    } else {
+      for (let i = 0; i < item.qty; i++) list.push(item);
+    }
   }
   if (!fill || list.length === 0) return list;
   const last = list[list.length - 1];

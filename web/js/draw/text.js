@@ -1,5 +1,5 @@
 import { PT_PER_IN } from "../units/units.js";
-import { FONTS, fontOf } from "../units/fonts.js";
+import { FONTS, SUBSET_RANGES, fontOf, fontElementId } from "../units/fonts.js";
 import { RANGES, rangeError } from "../units/ranges.js";
 import { isHexColour } from "../units/numbers.js";
 import { TEXT_LINES, hasText } from "../state/state.js";
@@ -12,7 +12,12 @@ import { TEXT_LINES, hasText } from "../state/state.js";
 // the previews and the print raster lay it out alike at any scale.
 const REF_PX = 100;
 
-// The embedded fonts by id, once loadFonts has handed them to the page.
+let measurer = null;
+const measured = new Map();
+const graphemes = new Intl.Segmenter(undefined, { granularity: "grapheme" });
+
+// The embedded fonts by id, each a list of its subsets' faces, once loadFonts
+// has handed them to the page.
 const fontFaces = new Map();
 
 function hexBytes(hex) {
@@ -23,41 +28,69 @@ function hexBytes(hex) {
 
 // Hands every embedded font to the page's font set and resolves when all have
 // been decoded (or failed to). The hex text is dropped once it is bytes.
-// Start-up calls it once.
+// Start-up calls it once. The Latin subset is added last, as the packages'
+// style sheets list it, so that a character two subsets share is taken from it.
 export function loadFonts() {
   for (const f of FONTS) {
-    const el = document.getElementById("font-" + f.id);
-    const face = new FontFace(f.family, hexBytes(el.textContent.trim()));
-    el.remove();
-    document.fonts.add(face);
-    fontFaces.set(f.id, face);
+    const faces = [];
+    for (const subset of [...f.subsets].reverse()) {
+      const el = document.getElementById(fontElementId(f, subset));
+      const face = new FontFace(f.family, hexBytes(el.textContent.trim()), { unicodeRange: SUBSET_RANGES[subset] });
+      el.remove();
+      document.fonts.add(face);
+      faces.push(face);
+    }
+    fontFaces.set(f.id, faces);
   }
-  return Promise.allSettled([...fontFaces.values()].map((face) => face.load()));
+  return Promise.allSettled([...fontFaces.values()].flat().map((face) => face.load()));
 }
 
 export function fontReady(id) {
-  const face = fontFaces.get(id);
-  return Boolean(face) && face.status === "loaded";
+  const faces = fontFaces.get(id);
+  return Boolean(faces) && faces.every((face) => face.status === "loaded");
 }
 
 // Resolves true once the font of every design that has text is ready, false
 // if one cannot be had: the print never falls back to another font.
 export async function textFontsReady(designs) {
   try {
-    await Promise.all(designs.filter(hasText).map((d) => fontFaces.get(d.textFont).loaded));
+    await Promise.all(designs.filter(hasText).flatMap((d) => fontFaces.get(d.textFont).map((face) => face.loaded)));
     return true;
   } catch {
     return false;
   }
 }
 
+// The letters of `text` that font `id` lacks, each once: the browser would
+// draw them in a font of the machine's. A letter the font has is drawn the
+// same whatever font follows it in the list; one it lacks takes the width of
+// the one that follows, and two different fallbacks disagree (or, when
+// neither has it either, each draws it as its own width).
+const lacks = new Map();
+export function missingLetters(text, id) {
+  if (!measurer) measurer = document.createElement("canvas").getContext("2d");
+  const family = '100px "' + fontOf(id).family + '", ';
+  const out = [];
+  for (const { segment } of graphemes.segment(text)) {
+    if (/^\s+$/.test(segment) || out.includes(segment)) continue;
+    const key = id + "\n" + segment;
+    if (!lacks.has(key)) {
+      const width = (font) => {
+        measurer.font = font;
+        return measurer.measureText(segment).width;
+      };
+      const serif = width(family + "serif");
+      const mono = width(family + "monospace");
+      lacks.set(key, serif !== mono || (serif === width("100px serif") && mono === width("100px monospace")));
+    }
+    if (lacks.get(key)) out.push(segment);
+  }
+  return out;
+}
+
 function fontCss(id) {
   return REF_PX + 'px "' + fontOf(id).family + '"';
 }
-
-let measurer = null;
-const measured = new Map();
-const graphemes = new Intl.Segmenter(undefined, { granularity: "grapheme" });
 
 // A line's advance, its ink above and below the baseline, and each letter's
 // left edge and own advance, at REF_PX. A letter's left edge is the width of
@@ -77,7 +110,7 @@ function measureLine(text, fontId) {
   }
   const whole = measurer.measureText(text);
   m = { letters, width: whole.width, ascent: whole.actualBoundingBoxAscent, descent: whole.actualBoundingBoxDescent };
-  if (measured.size >= 256) measured.clear();
+  if (measured.size >= 4096) measured.clear();
   measured.set(key, m);
   return m;
 }
@@ -87,33 +120,57 @@ function measureLine(text, fontId) {
 // from here, so what warns is what prints. A curved line has the outer edge
 // of its ink (outline included) on the safe circle, at `baseline` from the
 // centre, and is spaced along the circle through the middle of its letters,
-// at `mid`; it fits when it spans at most half the circle there.
+// at `mid`; it fits when it spans at most half the circle there. A line named
+// in the record's `nameFit` (a name from a list, with shrinking on) that does
+// not fit at the chosen size is drawn at the largest size that fits, down to
+// NAME_FIT_MIN of it; each line's `k` is its own scale from REF_PX.
+export const NAME_FIT_MIN = 0.6;
+
 export function textPlan(t, ppi, safeIn) {
   const k = (t.textSize / PT_PER_IN) * ppi / REF_PX;
   const edge = t.textOutline ? (t.textOutlineWidth / PT_PER_IN) * ppi : 0;
   const safeR = (safeIn / 2) * ppi;
-  const line = (text) => {
-    const m = measureLine(text, t.textFont);
-    return { text, m, width: m.width * k, ascent: m.ascent * k, descent: m.descent * k };
+  const fit = t.nameFit || [];
+  const at = (m, text, scale) => {
+    const lk = k * scale;
+    return { text, m, k: lk, scale, width: m.width * lk, ascent: m.ascent * lk, descent: m.descent * lk };
   };
-  const curved = (text, outer) => {
-    const l = line(text);
+  const curved = (outer) => (m, text, scale) => {
+    const l = at(m, text, scale);
     l.baseline = safeR - edge - (outer === "top" ? l.ascent : l.descent);
     l.mid = safeR - edge - (l.ascent + l.descent) / 2;
     l.fits = l.mid > 0 && l.width / l.mid <= Math.PI;
     return l;
   };
-  const plan = { k, edge };
-  if (t.textTop.trim()) plan.top = curved(t.textTop.trim(), "top");
-  if (t.textBottom.trim()) plan.bottom = curved(t.textBottom.trim(), "bottom");
-  if (t.textCenter.trim()) {
-    const l = line(t.textCenter.trim());
-    // The ink's box, centred on the circle's centre, must lie within the safe circle.
+  // The ink's box, centred on the circle's centre, must lie within the safe circle.
+  const straight = (m, text, scale) => {
+    const l = at(m, text, scale);
     const halfW = l.width / 2 + edge;
     const halfH = (l.ascent + l.descent) / 2 + edge;
     l.fits = halfW * halfW + halfH * halfH <= safeR * safeR;
-    plan.center = l;
-  }
+    return l;
+  };
+  const sized = (key, shape) => {
+    const text = t[key].trim();
+    const m = measureLine(text, t.textFont);
+    const whole = shape(m, text, 1);
+    if (whole.fits || !fit.includes(key)) return whole;
+    const least = shape(m, text, NAME_FIT_MIN);
+    if (!least.fits) return least;
+    // A line's fit only worsens as it grows, so halving the interval finds the largest size.
+    let lo = NAME_FIT_MIN;
+    let hi = 1;
+    for (let i = 0; i < 12; i++) {
+      const s = (lo + hi) / 2;
+      if (shape(m, text, s).fits) lo = s;
+      else hi = s;
+    }
+    return shape(m, text, lo);
+  };
+  const plan = { k, edge };
+  if (t.textTop.trim()) plan.top = sized("textTop", curved("top"));
+  if (t.textBottom.trim()) plan.bottom = sized("textBottom", curved("bottom"));
+  if (t.textCenter.trim()) plan.center = sized("textCenter", straight);
   return plan;
 }
 
@@ -133,8 +190,6 @@ export function drawText(ctx, t, canvasPx, viewIn, safeIn) {
   ctx.textAlign = "left";
   ctx.textBaseline = "alphabetic";
   ctx.lineJoin = "round";
-  // The stroke is centred on the letters' edge: twice the outline shows outside.
-  ctx.lineWidth = (2 * plan.edge) / plan.k;
   ctx.strokeStyle = t.textOutlineColour;
   ctx.fillStyle = t.textColour;
   // Every outline goes down before any fill, so none covers a neighbouring letter.
@@ -144,15 +199,21 @@ export function drawText(ctx, t, canvasPx, viewIn, safeIn) {
 }
 
 // Calls paint(text, x) with the context turned so that the piece's baseline
-// runs along its x axis, in REF_PX units, about the circle's centre.
+// runs along its x axis, in REF_PX units, about the circle's centre. The
+// stroke is centred on the letters' edge, so twice the outline shows outside;
+// a line drawn smaller keeps the outline's width.
 function setText(ctx, plan, paint) {
-  if (plan.top) setCurved(ctx, plan.top, plan.k, -1, paint);
-  if (plan.bottom) setCurved(ctx, plan.bottom, plan.k, 1, paint);
+  const outline = (l) => {
+    ctx.lineWidth = (2 * plan.edge) / l.k;
+  };
+  if (plan.top) setCurved(ctx, plan.top, -1, paint, outline);
+  if (plan.bottom) setCurved(ctx, plan.bottom, 1, paint, outline);
   if (plan.center) {
     const l = plan.center;
     ctx.save();
     ctx.translate(-l.width / 2, (l.ascent - l.descent) / 2);
-    ctx.scale(plan.k, plan.k);
+    ctx.scale(l.k, l.k);
+    outline(l);
     paint(l.text, 0);
     ctx.restore();
   }
@@ -161,14 +222,16 @@ function setText(ctx, plan, paint) {
 // Both curved lines read left to right, upright: over the top (side −1) the
 // letters stand outwards and go clockwise; under the bottom (side 1) they
 // stand towards the centre and go anticlockwise.
-function setCurved(ctx, l, k, side, paint) {
+function setCurved(ctx, l, side, paint, outline) {
   const span = l.width / l.mid;
+  const k = l.k;
   for (const g of l.m.letters) {
     const turn = ((g.x + g.w / 2) * k) / l.mid - span / 2;
     ctx.save();
     ctx.rotate(-side * turn);
     ctx.translate(0, side * l.baseline);
     ctx.scale(k, k);
+    outline(l);
     paint(g.text, -g.w / 2);
     ctx.restore();
   }
@@ -187,6 +250,33 @@ export function textWarnings(t, size) {
   }
   if (plan.center && !plan.center.fits) {
     out.push("The center line is wider than the safe circle: shorten it or make the text smaller.");
+  }
+  return out;
+}
+
+// The words for the names of a list that do not print as asked, one line per
+// name, for its pins (see namePins in layout.js) at a size: a line too long
+// even at the smallest size shrinking allows (or at the chosen size, with
+// shrinking off), and letters the font lacks, named.
+const LINE_WORDS = { textTop: "top text", textCenter: "center line", textBottom: "bottom text" };
+export function namesWarnings(pins, size) {
+  const out = [];
+  for (const { pin } of pins) {
+    if (!fontReady(pin.textFont)) return [];
+    const plan = textPlan(pin, PT_PER_IN, size.safeIn);
+    const label = pin.nameLines.map((k) => pin[k]).filter(Boolean).join(" / ");
+    const long = pin.nameLines.filter((k) => {
+      const l = plan[{ textTop: "top", textCenter: "center", textBottom: "bottom" }[k]];
+      return l && !l.fits;
+    });
+    if (long.length) {
+      const shrunk = pin.nameFit.length ? " even at " + Math.round(NAME_FIT_MIN * 100) + " %" : "";
+      out.push(`${label}: too long for the ${long.map((k) => LINE_WORDS[k]).join(" and ")}${shrunk}: shorten it or make the text smaller.`);
+    }
+    const missing = [...new Set(pin.nameLines.flatMap((k) => missingLetters(pin[k], pin.textFont)))];
+    if (missing.length) {
+      out.push(`${label}: ${fontOf(pin.textFont).label.split(" · ")[0]} has no ${missing.map((c) => "“" + c + "”").join(", ")}, which would print in another font.`);
+    }
   }
   return out;
 }

@@ -2,6 +2,7 @@ import { isSizeId, sizeOf } from "../units/sizes.js";
 import { arrangementOf, paperError, paperOf } from "../units/papers.js";
 import { inRange } from "../units/ranges.js";
 import { isHexColour } from "../units/numbers.js";
+import { readNames, NAME_LINES } from "../units/names.js";
 import { isDesignName, pdfDownloadName, pdfStemOf, safeStem } from "../units/file-names.js";
 import { VERSION } from "../units/version.js";
 import { state, START, DESIGN_FIELDS, SHEET_FIELDS, hasText } from "../state/state.js";
@@ -66,6 +67,10 @@ const JOB_RULES = {
   fill: ["background colour", (v) => (isHexColour(v) ? v : undefined)],
   qty: ["quantity", (v) => (Number.isInteger(v) && inRange("qty", v) ? v : undefined)],
   name: ["name", (v) => (isDesignName(v) ? v : undefined)],
+  // Read by the panel's own reader once the design is read (see designFromJob).
+  namesText: ["names list", (v) => (typeof v === "string" ? v : undefined)],
+  namesLine: ["names line", (v) => (Object.hasOwn(NAME_LINES, v) ? v : undefined)],
+  namesShrink: ["name shrinking", isBoolean],
 };
 
 // A value as a message quotes it: as job.json writes it, cut short, and never
@@ -134,6 +139,9 @@ function designFromJob(from, owner, pictureCount, needsArtwork) {
   }
   const textProblem = textError(d);
   if (textProblem) throw jobProblem(`${owner}text is out of range: ${shortened(textProblem, NAME_LIMIT)}`);
+  // A job may hold any list the panel takes (an empty one too), never one it refuses.
+  const names = d.namesText.trim() ? readNames(d.namesText, d.namesLine) : null;
+  if (names && names.refused) throw jobProblem(`${owner}names list cannot be used: ${names.refused}`);
   const p = from.picture ?? null;
   if (p === null) d.img = null;
   else if (Number.isInteger(p) && p >= 0 && p < pictureCount) d.img = p;

@@ -2,6 +2,7 @@ import { state, START, SHEET_FIELDS, designOf, sameDesign, hasArtwork, sheetEntr
 import { snapshot, keepStep, stepBack, stepForward } from "./history.js";
 import { nextDesignName } from "../units/file-names.js";
 import { RANGES } from "../units/ranges.js";
+import { namesRefusal } from "../units/names.js";
 
 // The named changes of `state`: the only code that writes it. Each action
 // changes some fields and then tells every view that watches one of them, so
@@ -148,6 +149,11 @@ export function setText(key, value) {
   commit({ [key]: value });
 }
 
+// Any of the names list's text, the line it fills and its shrinking.
+export function setNames(patch) {
+  commit(patch);
+}
+
 // A new picture starts at the start placement.
 export function usePicture(img) {
   commit({ img, ...PLACEMENT_START });
@@ -196,10 +202,13 @@ export function setSheetPage(sheetPage) {
 }
 
 // Adds the current design to the sheet, or one more copy of it when it is
-// there already. Returns what happened as { name, again }, or null when there
-// is nothing to add.
+// there already. Returns what happened as { name, again }, { refused } with
+// the reason its names list cannot be printed, or null when there is nothing
+// to add.
 export function addCurrentToSheet() {
   if (!hasArtwork(state)) return null;
+  const refused = namesRefusal(state);
+  if (refused) return { refused };
   // A reloaded file or a new sample is a new picture, so a new design.
   const at = state.sheet.findIndex((d) => sameDesign(d, state));
   if (at >= 0) {

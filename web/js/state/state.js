@@ -10,6 +10,7 @@ export const DESIGN_FIELDS = [
   "img", "panX", "panY", "zoom", "rotation", "fill",
   "textTop", "textBottom", "textCenter", "textFont", "textSize", "textColour",
   "textOutline", "textOutlineColour", "textOutlineWidth",
+  "namesText", "namesLine", "namesShrink",
 ];
 
 // The sheet-wide choices. Undo steps and job files carry these beside the
@@ -40,6 +41,11 @@ export const START = Object.freeze({
   textOutline: false,
   textOutlineColour: "#ffffff",
   textOutlineWidth: 1,
+  // A names list, as pasted or read from a file (see units/names.js), the
+  // line a plain list fills, and whether long names are drawn smaller.
+  namesText: "",
+  namesLine: "center",
+  namesShrink: true,
   picking: false,
   sheet: [],
   // The id of the sheet entry open in the editor, or null; an id no entry
@@ -76,8 +82,9 @@ export function sameDesign(a, b) {
   return DESIGN_FIELDS.every((k) => a[k] === b[k]);
 }
 
+// A names list counts as text: each of its pins has a name.
 export function hasText(d) {
-  return TEXT_LINES.some((k) => typeof d[k] === "string" && d[k].trim() !== "");
+  return [...TEXT_LINES, "namesText"].some((k) => typeof d[k] === "string" && d[k].trim() !== "");
 }
 
 // A design has something to print once it has a picture or any text; a fill

@@ -30,6 +30,9 @@ export const RANGES = {
   textSize: { min: 4, max: 72, step: 0.5, controls: ["textSize"], name: "text size", unit: "pt" },
   textOutlineWidth: { min: 0.25, max: 6, step: 0.25, controls: ["textOutlineWidth"], name: "outline width", unit: "pt" },
   qty: { min: 1, max: 99, name: "quantity", unit: "" },
+  // A names list: how many names it may hold, and the copies one row may ask for.
+  names: { min: 1, max: 2000, name: "names list", unit: "names" },
+  nameQty: { min: 1, max: 999, name: "qty", unit: "" },
 };
 
 export function inRange(key, v) {

@@ -1,4 +1,5 @@
 import { sizeOf } from "../units/sizes.js";
+import { namesOf, namesRefusal } from "../units/names.js";
 import { RANGES, rangeError } from "../units/ranges.js";
 import { state, TEXT_LINES, editingEntry } from "../state/state.js";
 import {
@@ -61,7 +62,11 @@ function row(d, i, size) {
   open.dataset.open = String(i);
   open.title = "Open " + d.name + " in the editor";
   const words = el("span", "item-text");
-  words.append(el("b", "item-name", d.name), el("span", "item-note", designNote(d)), el("span", "item-rot", Math.round(d.rotation) + "°"));
+  const name = el("b", "item-name", d.name);
+  const names = namesOf(d);
+  const count = names && !names.refused ? names.rows.length : 0;
+  if (count) name.append(el("span", "item-names", " · " + count + (count === 1 ? " name" : " names")));
+  words.append(name, el("span", "item-note", designNote(d)), el("span", "item-rot", Math.round(d.rotation) + "°"));
   if (low) {
     const soft = el("span", "item-ppi", " · " + ppi + " ppi");
     soft.title = "May print soft";
@@ -106,6 +111,7 @@ function renderAddButtons() {
 function addToSheet() {
   const added = addCurrentToSheet();
   if (!added) showError("Upload artwork first.");
+  else if (added.refused) showError("Not added: " + added.refused);
   else if (added.again) showMessage("Another copy of " + added.name + " added to the sheet");
   else showMessage(added.name + " added to the sheet");
 }
@@ -115,12 +121,20 @@ function addOrUpdate() {
     addToSheet();
     return;
   }
+  if (namesRefusal(state)) {
+    showError("Not updated: " + namesRefusal(state));
+    return;
+  }
   const name = updateEntry();
   if (name) showMessage(name + " updated on the sheet");
   else showError("Upload artwork first.");
 }
 
 function addAsNew() {
+  if (namesRefusal(state)) {
+    showError("Not added: " + namesRefusal(state));
+    return;
+  }
   const name = addCurrentAsNew();
   if (name) showMessage(name + " added to the sheet");
   else showError("Upload artwork first.");

@@ -1,0 +1,213 @@
+// One design, many names: the "Names…" panel, its list on the sheet, long
+// names shrunk or listed, letters beyond basic Latin in the chosen font, and
+// the list in undo and job files.
+const path = require('path');
+const { test, expect } = require('./fixtures');
+const { download } = require('../pdf/pdf-tools');
+
+const FIXTURES = path.join(__dirname, '..', 'node', 'fixtures', 'names');
+
+async function openNames(page) {
+  await page.click('#nav [data-tab="design"]');
+  await page.waitForFunction(() => badgeway.fonts.FONTS.every((f) => badgeway.text.fontReady(f.id)));
+  await page.click('#namesOpen');
+  await expect(page.locator('#namesPanel')).toBeVisible();
+}
+
+function warnings(page) {
+  return page.locator('#namesWarn .low').allTextContents();
+}
+
+// The pins the sheet would print now, as [id, top, center, bottom].
+function pins(page) {
+  return page.evaluate(() => {
+    const { state, layout } = badgeway;
+    const shown = layout.sheetShown(state);
+    return layout.expandPlacements(shown.items, 1, false).map((p) => [p.id, p.textTop, p.textCenter, p.textBottom]);
+  });
+}
+
+test('a pasted list becomes one sheet entry of a pin per name; undo takes it back', async ({ ready: page }) => {
+  await openNames(page);
+  await page.fill('#textBottom', 'CREW');
+  await page.fill('#namesText', '  Ada \n\nAlan\nGrace\n');
+  await expect(page.locator('#namesCount')).toHaveText('3 names · 3 pins');
+  await page.selectOption('#namesLine', 'top');
+  await page.click('#addNames');
+  // The sheet step shows the new row and its pins.
+  await expect(page.locator('#panel-preview')).toBeVisible();
+  await expect(page.locator('#bannerText')).toHaveText('Design 1 · 3 names added to the sheet');
+  await expect(page.locator('#copies .item-name')).toHaveText(['Design 1 · 3 names']);
+  expect(await pins(page)).toEqual([['1/1', 'Ada', '', 'CREW'], ['1/2', 'Alan', '', 'CREW'], ['1/3', 'Grace', '', 'CREW']]);
+  // The row's quantity is per name.
+  await page.click('[data-qty="0"][data-delta="1"]');
+  expect((await pins(page)).map((p) => p[1]).join(' ')).toBe('Ada Ada Alan Alan Grace Grace');
+  expect(await page.evaluate(() => document.getElementById('letter').width)).toBeGreaterThan(0);
+
+  await page.click('#undo');
+  expect((await pins(page)).length).toBe(3);
+  await page.click('#undo');
+  await expect(page.locator('#copies .item-name')).toHaveCount(0);
+  // The list stays with the current design, as its text does.
+  await page.click('#nav [data-tab="design"]');
+  await expect(page.locator('#namesText')).toHaveValue('  Ada \n\nAlan\nGrace\n');
+  await expect(page.locator('#namesLine')).toHaveValue('top');
+});
+
+test('files: a CSV fills its columns\' lines; bad rows are listed, a refused file changes nothing', async ({ ready: page }) => {
+  await openNames(page);
+  await page.fill('#namesText', 'Keep me');
+  await page.setInputFiles('#namesFile', path.join(FIXTURES, 'european.csv'));
+  await expect(page.locator('#namesCount')).toHaveText('2 names · 4 pins');
+  await expect(page.locator('#bannerText')).toHaveText('Opened european.csv · 2 names (it is not UTF-8, so it was read as Windows-1252)');
+  const listed = await warnings(page);
+  expect(listed[0]).toBe('european.csv: it is not UTF-8, so it was read as Windows-1252.');
+  expect(listed.slice(1, 4).map((w) => w.slice(0, 22))).toEqual(['Line 3 (François / Cai', 'Line 4 (Zoë / Büro): t', 'Line 5 (Renée / Chèf):']);
+  expect(await page.inputValue('#namesText')).toContain('Müller;Lager;3');
+
+  // Refused files: the list in the panel stays as it was.
+  const before = await page.inputValue('#namesText');
+  const many = Array.from({ length: 2001 }, (_, i) => `Name ${i}`).join('\n');
+  const refused = [
+    [{ name: 'many.txt', mimeType: 'text/plain', buffer: Buffer.from(many) },
+      'Could not use many.txt: The list has 2,001 names; a list takes at most 2,000.'],
+    [{ name: 'empty.csv', mimeType: 'text/csv', buffer: Buffer.from('\ufefftop,qty\r\n\r\n') }, 'Could not use empty.csv: The names list is empty.'],
+  ];
+  for (const [file, words] of refused) {
+    await page.setInputFiles('#namesFile', file);
+    await expect(page.locator('#bannerText')).toHaveText(words);
+    expect(await page.inputValue('#namesText')).toBe(before);
+  }
+  // An empty list is not added, and the sheet keeps what it has.
+  await page.click('#addSheet');
+  await page.fill('#namesText', ' \n ');
+  await page.click('#addNames');
+  await expect(page.locator('#bannerText')).toHaveText('The names list is empty: paste names, one a line, or open a .txt or .csv file.');
+  expect(await page.evaluate(() => badgeway.state.sheet.length)).toBe(1);
+});
+
+test('a long name is drawn smaller to fit; one too long even at 60 % is listed, and shrinking off lists both', async ({ ready: page }) => {
+  await openNames(page);
+  await page.fill('#textSize', '24');
+  await page.fill('#namesText', 'Ann\nMaximiliana Wolfe\nBartholomew Fitzgerald-Montgomery\n');
+  // The pins' center lines as the print lays them out at the 2.25 inch size.
+  const plans = () => page.evaluate(() => {
+    const { state, sizes, layout, text, units } = badgeway;
+    return layout.namePins(layout.currentItem(state)).map(({ pin }) => {
+      const l = text.textPlan(pin, units.PT_PER_IN, sizes.sizeOf(state).safeIn).center;
+      return { scale: l.scale, fits: l.fits };
+    });
+  });
+  const shrunk = await plans();
+  expect(shrunk[0]).toEqual({ scale: 1, fits: true });
+  expect(shrunk[1].fits).toBe(true);
+  expect(shrunk[1].scale).toBeGreaterThan(0.6);
+  expect(shrunk[1].scale).toBeLessThan(1);
+  expect(shrunk[2]).toEqual({ scale: 0.6, fits: false });
+  expect(await warnings(page)).toEqual([
+    'Bartholomew Fitzgerald-Montgomery: too long for the center line even at 60 %: shorten it or make the text smaller.',
+  ]);
+
+  // Drawn: the shrunk name's ink is narrower than it is at full size, and inside the safe circle.
+  const inkWidth = (fit) => page.evaluate((fit) => {
+    const { state, sizes, layout, artwork } = badgeway;
+    const size = sizes.sizeOf(state);
+    const { pin } = layout.namePins(layout.currentItem(state))[1];
+    const px = Math.round(size.cutIn * 300);
+    const canvas = document.createElement('canvas');
+    canvas.width = canvas.height = px;
+    const ctx = canvas.getContext('2d');
+    ctx.fillStyle = '#fff';
+    ctx.fillRect(0, 0, px, px);
+    artwork.drawArtwork(ctx, { ...pin, nameFit: fit ? pin.nameFit : [] }, px, size.cutIn, size);
+    const data = ctx.getImageData(0, 0, px, px).data;
+    let left = px;
+    let right = 0;
+    for (let y = 0; y < px; y++) {
+      for (let x = 0; x < px; x++) {
+        if (data[(y * px + x) * 4] < 100) {
+          left = Math.min(left, x);
+          right = Math.max(right, x);
+        }
+      }
+    }
+    return { width: right - left, safe: size.safeIn * 300 };
+  }, fit);
+  const small = await inkWidth(true);
+  const full = await inkWidth(false);
+  expect(small.width).toBeLessThan(small.safe);
+  expect(full.width).toBeGreaterThan(small.width * 1.1);
+
+  await page.click('#namesShrink');
+  expect((await warnings(page)).map((w) => w.split(':')[0])).toEqual(['Maximiliana Wolfe', 'Bartholomew Fitzgerald-Montgomery']);
+  expect((await plans()).map((p) => p.scale)).toEqual([1, 1, 1]);
+});
+
+test('names beyond basic Latin print in the chosen font; a letter no embedded font has is named', async ({ ready: page }) => {
+  await openNames(page);
+  await page.fill('#namesText', 'Łukasz\nDvořák\nŞahin\nNguyễn\n');
+  for (const font of ['oswald', 'montserrat', 'playfair', 'pacifico']) {
+    await page.selectOption('#textFont', font);
+    expect(await warnings(page), font).toEqual([]);
+  }
+  // Drawn in the font itself: the same pixels whatever the font list falls
+  // back to, and not those of the fallback.
+  const looks = await page.evaluate(() => {
+    const drawn = (font, letters) => {
+      const c = document.createElement('canvas');
+      c.width = 400;
+      c.height = 160;
+      const g = c.getContext('2d');
+      g.font = font;
+      g.fillText(letters, 10, 120);
+      return Array.from(g.getImageData(0, 0, 400, 160).data).join(',');
+    };
+    const out = {};
+    for (const f of badgeway.fonts.FONTS.filter((f) => f.subsets.includes('latin-ext'))) {
+      const family = `100px "${f.family}"`;
+      out[f.id] = ['ŁřŞ', 'ễ'].map((letters) => {
+        const serif = drawn(`${family}, serif`, letters);
+        return serif === drawn(`${family}, monospace`, letters) && serif !== drawn('100px serif', letters);
+      });
+    }
+    return out;
+  });
+  expect(looks).toEqual({ oswald: [true, true], montserrat: [true, true], bebas: [true, false], playfair: [true, true], pacifico: [true, true] });
+
+  // Arvo carries only the Latin subset; Bebas Neue has no Vietnamese.
+  await page.selectOption('#textFont', 'arvo');
+  expect(await warnings(page)).toEqual([
+    'Łukasz: Arvo has no “Ł”, which would print in another font.',
+    'Dvořák: Arvo has no “ř”, which would print in another font.',
+    'Şahin: Arvo has no “Ş”, which would print in another font.',
+    'Nguyễn: Arvo has no “ễ”, which would print in another font.',
+  ]);
+  await page.selectOption('#textFont', 'bebas');
+  expect(await warnings(page)).toEqual(['Nguyễn: Bebas Neue has no “ễ”, which would print in another font.']);
+  await page.fill('#namesText', 'Ana 漢\n');
+  expect(await warnings(page)).toEqual(['Ana 漢: Bebas Neue has no “漢”, which would print in another font.']);
+});
+
+test('a job with a names list opens to the same list and saves to the same bytes', async ({ ready: page }, info) => {
+  await openNames(page);
+  await page.setInputFiles('#namesFile', path.join(FIXTURES, 'staff.csv'));
+  await expect(page.locator('#namesCount')).toHaveText('3 names · 4 pins');
+  await page.click('#namesShrink');
+  await page.click('#addNames');
+  await page.click('#nav [data-tab="design"]');
+  await page.fill('#namesText', 'Only in the editor');
+  const held = () => page.evaluate(() => {
+    const { state } = badgeway;
+    const names = (d) => [d.namesText, d.namesLine, d.namesShrink];
+    return { current: names(state), sheet: state.sheet.map((e) => [e.name, ...names(e)]) };
+  });
+  const before = await held();
+  const job = await download(page, '#saveJob', info.outputDir);
+  await page.reload();
+  await page.setInputFiles('#jobFile', job.file);
+  await page.waitForFunction(() => badgeway.state.sheet.length === 1);
+  expect(await held()).toEqual(before);
+  await expect(page.locator('#copies .item-name')).toHaveText(['Design 1 · 3 names']);
+  const again = await download(page, '#saveJob', info.outputDir);
+  expect(again.bytes.equals(job.bytes)).toBe(true);
+});
