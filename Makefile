@@ -131,6 +131,7 @@ bench: setup-bench
 	BADGEWAY_BIN=$(BUILD)/badgeway node bench/pdf-export.js
 	BADGEWAY_BIN=$(BUILD)/badgeway node bench/picture-memory.js
 	node bench/sheet-counts.mjs
+	BADGEWAY_BIN=$(BUILD)/badgeway node bench/names.js
 
 clean:
 	rm -rf $(BUILD) $(BUILD_WIN) $(BUILD_DIST) $(BUILD_DIST_WIN) $(DIST)

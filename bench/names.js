@@ -1,0 +1,91 @@
+#!/usr/bin/env node
+// One design, 200 names, at the 1 in size (30 slots, 7 sheets), in headless
+// Chromium (window 1280 × 1100 at pixel ratio 2), the sample art under a
+// center line of names:
+//   from the press of "Add names to the sheet" to the sheet preview drawn,
+//   the press returning and the preview drawn again with every picture copy
+//   it asked for, median of RUNS fresh pages;
+//   the PDF of those 200 pins, from the press of "Save letter PDF" to the
+//   download link's click, median of RUNS after one warm-up;
+//   the renderer's resident memory at its peak (VmHWM from /proc).
+//
+//   BADGEWAY_BIN=build/badgeway node bench/names.js
+const fs = require('fs');
+const { run, openPage, median, settle, rendererMemory } = require('./page');
+const { chooseSize, showStep } = require('../tests/pdf/pdf-tools');
+
+const RUNS = Number(process.env.RUNS) || 5;
+const NAMES = 200;
+const FIRST = ['Ada', 'Bartholomew', 'Chiara', 'Dvořák', 'Émilie', 'Farouk', 'Grace', 'Hiroshi', 'Ines', 'Łukasz'];
+const LAST = ['Lovelace', 'Fitzgerald', 'Rossi', 'Novak', 'Durand', 'Haddad', 'Hopper', 'Tanaka', 'Şahin', 'Kowalski'];
+const LIST = Array.from({ length: NAMES }, (_, i) => `${FIRST[i % 10]} ${LAST[Math.floor(i / 10) % 10]}${i >= 100 ? ' Jr' : ''}`).join('\n');
+
+async function designWithNames(browser, app) {
+  const page = await openPage(browser, app, { viewport: { width: 1280, height: 1100 }, deviceScaleFactor: 2, acceptDownloads: true });
+  page.setDefaultTimeout(0);
+  await chooseSize(page, '1in');
+  await showStep(page, 'design');
+  await page.waitForFunction(() => badgeway.fonts.FONTS.every((f) => badgeway.text.fontReady(f.id)));
+  await page.click('#sample');
+  await page.waitForFunction(() => badgeway.state.img);
+  await page.fill('#textSize', '9');
+  await page.click('#namesOpen');
+  await page.fill('#namesText', LIST);
+  await settle(page);
+  return page;
+}
+
+// Presses "Add names to the sheet" in the page and times the press itself
+// (the add and the first drawing of the preview) and the preview drawn with
+// every copy it asked for, then painted.
+async function addOnce(page) {
+  return page.evaluate(async () => {
+    const t0 = performance.now();
+    document.getElementById('addNames').click();
+    const pressed = performance.now() - t0;
+    await badgeway.pictures.picturesSettled();
+    await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+    return { pressed, drawn: performance.now() - t0, pins: badgeway.layout.expandPlacements(badgeway.state.sheet, 30, false).length };
+  });
+}
+
+async function exportOnce(page) {
+  await page.evaluate(() => {
+    window.bench = { pressed: 0, clicked: 0 };
+    document.getElementById('save').addEventListener('click', () => { bench.pressed = performance.now(); }, { capture: true, once: true });
+    const click = HTMLAnchorElement.prototype.click;
+    HTMLAnchorElement.prototype.click = function () { bench.clicked = performance.now(); HTMLAnchorElement.prototype.click = click; return click.call(this); };
+  });
+  const [dl] = await Promise.all([page.waitForEvent('download'), page.click('#save')]);
+  const bytes = fs.readFileSync(await dl.path());
+  const { pressed, clicked } = await page.evaluate(() => bench);
+  const pages = (bytes.toString('latin1').match(/\/Type \/Page\b/g) || []).length;
+  const images = (bytes.toString('latin1').match(/\/DCTDecode/g) || []).length;
+  return { ms: clicked - pressed, size: bytes.length, pages, images };
+}
+
+run(async (browser, app) => {
+  console.log(`${NAMES} names on one design at the 1 in size, headless Chromium, median of ${RUNS}`);
+  const adds = [];
+  for (let i = 0; i < RUNS; i++) {
+    const page = await designWithNames(browser, app);
+    adds.push(await addOnce(page));
+    await page.close();
+  }
+  const pins = adds[0].pins;
+  console.log(`"Add names to the sheet" to the preview drawn: ${median(adds.map((a) => a.drawn)).toFixed(0)} ms ` +
+    `(the press itself ${median(adds.map((a) => a.pressed)).toFixed(0)} ms; ${pins} pins) (goal: under 1000 ms)`);
+
+  const page = await designWithNames(browser, app);
+  await addOnce(page);
+  await settle(page);
+  await exportOnce(page);
+  const runs = [];
+  for (let i = 0; i < RUNS; i++) runs.push(await exportOnce(page));
+  const last = runs[runs.length - 1];
+  const peak = rendererMemory()[0].peak;
+  console.log(`PDF of ${last.pages} sheets, ${last.images} pins: ${median(runs.map((r) => r.ms)).toFixed(0)} ms press to download ` +
+    `(fastest ${Math.min(...runs.map((r) => r.ms)).toFixed(0)} ms; file ${(last.size / 1e6).toFixed(2)} MB) (goal: under 3000 ms)`);
+  console.log(`renderer peak resident ${(peak / 1e9).toFixed(2)} GB (goal: under 1 GB)`);
+  await page.close();
+});

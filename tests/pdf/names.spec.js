@@ -1,0 +1,52 @@
+// A names list in the letter PDF: every pin its own name, each name's
+// raster made once, read back from the real file at 300 dpi.
+const { test, expect } = require('../browser/fixtures');
+const { download, pdfimages, qpdfCheck, renderGray, showStep, sheetLayout } = require('./pdf-tools');
+
+test('three names print as three different pins, each name dark only in its own center band', async ({ ready: page }, info) => {
+  await showStep(page, 'design');
+  await page.fill('#textSize', '28');
+  await page.click('#namesOpen');
+  // Names of clearly different widths, the longest within the 2.25 inch safe circle.
+  const NAMES = ['LI', 'AMY', 'BARTHOLOMEW'];
+  await page.fill('#namesText', NAMES.join('\n'));
+  await page.click('#addNames');
+  await page.click('#hair');
+  const pdf = await download(page, '#save', info.outputDir);
+  expect(qpdfCheck(pdf.file)).toMatchObject({ status: 0 });
+  expect(pdfimages(pdf.file).map((i) => i.width)).toEqual([788, 788, 788]);
+
+  const lay = await sheetLayout(page);
+  const img = renderGray(pdf.file, 1, 300, info.outputDir);
+  // 28 pt capitals stand about 0.27 in tall: the center band is ±0.2 in about the centre.
+  const band = 0.2 * 300;
+  const inks = lay.cells.slice(0, 3).map((cell) => {
+    const cx = (cell.x + lay.cutIn / 2) * 300;
+    const cy = (cell.y + lay.cutIn / 2) * 300;
+    const r = (lay.cutIn / 2) * 300 - 6;
+    let inBand = 0;
+    let outside = 0;
+    let left = Infinity;
+    let right = -Infinity;
+    for (let y = Math.floor(cy - r); y < cy + r; y++) {
+      for (let x = Math.floor(cx - r); x < cx + r; x++) {
+        if (Math.hypot(x + 0.5 - cx, y + 0.5 - cy) > r || img.px(x, y) >= 100) continue;
+        if (Math.abs(y + 0.5 - cy) <= band) {
+          inBand++;
+          left = Math.min(left, x);
+          right = Math.max(right, x);
+        } else outside++;
+      }
+    }
+    return { inBand, outside, width: right - left, centre: (left + right) / 2 - cx };
+  });
+  for (const ink of inks) {
+    expect(ink.inBand).toBeGreaterThan(300);
+    expect(ink.outside).toBe(0);
+    expect(Math.abs(ink.centre)).toBeLessThan(6);
+  }
+  // Each pin its own name: the wider the name, the wider its ink.
+  expect(inks[0].width * 1.3).toBeLessThan(inks[1].width);
+  expect(inks[1].width * 2).toBeLessThan(inks[2].width);
+  expect(inks[2].width).toBeLessThan(2 * 300);
+});
