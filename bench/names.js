@@ -3,8 +3,11 @@
 // Chromium (window 1280 × 1100 at pixel ratio 2), the sample art under a
 // center line of names:
 //   from the press of "Add names to the sheet" to the sheet preview drawn,
-//   the press returning and the preview drawn again with every picture copy
-//   it asked for, median of RUNS fresh pages;
+//   the press returning (the add and the preview's first drawing) and the
+//   preview drawn again with every picture copy it asked for, median of RUNS
+//   fresh pages; beside it the same design without names, added with "Add to
+//   sheet" and "Preview letter sheet" pressed at once, which asks for the
+//   same copies;
 //   the PDF of those 200 pins, from the press of "Save letter PDF" to the
 //   download link's click, median of RUNS after one warm-up;
 //   the renderer's resident memory at its peak (VmHWM from /proc).
@@ -20,7 +23,7 @@ const FIRST = ['Ada', 'Bartholomew', 'Chiara', 'Dvořák', 'Émilie', 'Farouk', 
 const LAST = ['Lovelace', 'Fitzgerald', 'Rossi', 'Novak', 'Durand', 'Haddad', 'Hopper', 'Tanaka', 'Şahin', 'Kowalski'];
 const LIST = Array.from({ length: NAMES }, (_, i) => `${FIRST[i % 10]} ${LAST[Math.floor(i / 10) % 10]}${i >= 100 ? ' Jr' : ''}`).join('\n');
 
-async function designWithNames(browser, app) {
+async function designWithNames(browser, app, list = LIST) {
   const page = await openPage(browser, app, { viewport: { width: 1280, height: 1100 }, deviceScaleFactor: 2, acceptDownloads: true });
   page.setDefaultTimeout(0);
   await chooseSize(page, '1in');
@@ -30,7 +33,7 @@ async function designWithNames(browser, app) {
   await page.waitForFunction(() => badgeway.state.img);
   await page.fill('#textSize', '9');
   await page.click('#namesOpen');
-  await page.fill('#namesText', LIST);
+  await page.fill('#namesText', list);
   await settle(page);
   return page;
 }
@@ -38,15 +41,15 @@ async function designWithNames(browser, app) {
 // Presses "Add names to the sheet" in the page and times the press itself
 // (the add and the first drawing of the preview) and the preview drawn with
 // every copy it asked for, then painted.
-async function addOnce(page) {
-  return page.evaluate(async () => {
+async function addOnce(page, buttons = ['addNames']) {
+  return page.evaluate(async (buttons) => {
     const t0 = performance.now();
-    document.getElementById('addNames').click();
+    for (const id of buttons) document.getElementById(id).click();
     const pressed = performance.now() - t0;
     await badgeway.pictures.picturesSettled();
     await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
     return { pressed, drawn: performance.now() - t0, pins: badgeway.layout.expandPlacements(badgeway.state.sheet, 30, false).length };
-  });
+  }, buttons);
 }
 
 async function exportOnce(page) {
@@ -67,14 +70,19 @@ async function exportOnce(page) {
 run(async (browser, app) => {
   console.log(`${NAMES} names on one design at the 1 in size, headless Chromium, median of ${RUNS}`);
   const adds = [];
+  const plain = [];
   for (let i = 0; i < RUNS; i++) {
-    const page = await designWithNames(browser, app);
+    let page = await designWithNames(browser, app);
     adds.push(await addOnce(page));
+    await page.close();
+    page = await designWithNames(browser, app, '');
+    plain.push(await addOnce(page, ['addSheet', 'toPreview']));
     await page.close();
   }
   const pins = adds[0].pins;
-  console.log(`"Add names to the sheet" to the preview drawn: ${median(adds.map((a) => a.drawn)).toFixed(0)} ms ` +
-    `(the press itself ${median(adds.map((a) => a.pressed)).toFixed(0)} ms; ${pins} pins) (goal: under 1000 ms)`);
+  const figures = (runs) => `${median(runs.map((a) => a.drawn)).toFixed(0)} ms (the press itself ${median(runs.map((a) => a.pressed)).toFixed(0)} ms)`;
+  console.log(`"Add names to the sheet" to the preview drawn: ${figures(adds)}, ${pins} pins (goal: under 1000 ms)`);
+  console.log(`the same design without names, "Add to sheet" and the sheet step: ${figures(plain)}`);
 
   const page = await designWithNames(browser, app);
   await addOnce(page);

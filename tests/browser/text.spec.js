@@ -93,14 +93,15 @@ test('the outline shows, and the letters are drawn in the chosen embedded font',
 
   const script = await raster(page, { textCenter: 'Hello', textSize: 30, textFont: 'pacifico' });
   expect(differing(plain.bits, script.bits)).toBeGreaterThan(plain.dark.count / 2);
-  // Without its face in the page's font set the browser falls back to a font
-  // of its own: the letters come out different, so the face was the one used.
+  // Without its faces (one per subset) in the page's font set the browser
+  // falls back to a font of its own: the letters come out different, so the
+  // face was the one used.
   const deleted = await page.evaluate(() => {
     const family = badgeway.fonts.fontOf('oswald').family;
-    const face = [...document.fonts].find((f) => f.family.replace(/"/g, '') === family);
-    return document.fonts.delete(face);
+    const faces = [...document.fonts].filter((f) => f.family.replace(/"/g, '') === family);
+    return faces.map((f) => document.fonts.delete(f));
   });
-  expect(deleted).toBe(true);
+  expect(deleted).toEqual([true, true, true]);
   const fallback = await raster(page, { textCenter: 'Hello', textSize: 30 });
   expect(differing(plain.bits, fallback.bits)).toBeGreaterThan(plain.dark.count / 4);
 });

@@ -42,9 +42,11 @@ describe("reading a names list", () => {
     ["only blank lines and spaces", bytes(" \r\n\t\n\n"), "center", [], [], /empty/, null],
     ["a header and nothing under it", bytes("top,bottom\r\n,\r\n"), "center", [], [], /empty/, null],
     ["2,000 names are taken", bytes(Array.from({ length: 2000 }, (_, i) => "N" + i).join("\n")), "center", 2000, [], null, null],
-    ["2,001 names are refused, the limit named", bytes(Array.from({ length: 2001 }, (_, i) => "N" + i).join("\n")), "center", 2001, [],
+    ["2,001 names are refused, the limit named", bytes(Array.from({ length: 2001 }, (_, i) => "N" + i).join("\n")), "center", 0, [],
       /^The list has 2,001 names; a list takes at most 2,000\.$/, null],
-    ["a file larger than 4 MB", new Uint8Array(4 * 1024 * 1024 + 1).fill(65), "center", [], [], /larger than 4 MB/, null],
+    ["rows left out are named up to a hundred, the rest counted", bytes("center,qty\n" + "Ana,x\n".repeat(150) + "Bo,1\n"), "center", ["center=Bo ×1"],
+      [...Array(100).fill(/^Line \d+ \(Ana\): the qty "x"/), /^… and 50 more lines left out\.$/], null, null],
+    ["a file larger than 1 MB", new Uint8Array(1024 * 1024 + 1).fill(65), "center", [], [], /^The file is larger than 1 MB\.$/, null],
   ];
   for (const [what, input, line, rows, problems, refused, note] of CASES) {
     test(what, () => {

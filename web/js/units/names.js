@@ -10,7 +10,11 @@ export const NAME_LINES = { top: "textTop", center: "textCenter", bottom: "textB
 
 // A list longer than 2,000 names or a file larger than this is refused whole,
 // so that no file can hold the page up.
-export const NAMES_MAX_BYTES = 4 * 1024 * 1024;
+export const NAMES_MAX_BYTES = 1024 * 1024;
+
+// Rows left out are named up to this many, the rest counted, so that a list
+// of nothing but bad rows reads quickly and holds little.
+const PROBLEMS_NAMED = 100;
 
 const COLUMN_OF = { top: "textTop", bottom: "textBottom", center: "textCenter", centre: "textCenter", qty: "qty" };
 const SEPARATORS = [",", ";", "\t"];
@@ -35,51 +39,60 @@ export function decodeNames(bytes) {
 
 // RFC 4180 records: fields split by `sep`, quoted fields holding separators,
 // doubled quotes and line breaks; CRLF, LF or CR ends a record. Each record
-// keeps the line it starts on, for the messages.
+// keeps the line it starts on, for the messages. Fields are cut out whole,
+// never built a letter at a time: a list may be megabytes long.
 function csvRecords(text, sep) {
   const records = [];
+  const n = text.length;
+  const ends = (c) => c === sep || c === "\n" || c === "\r";
   let fields = [];
-  let field = "";
   let line = 1;
   let startLine = 1;
-  let quoted = false;
-  let unclosed = null;
-  const endField = () => {
+  let i = 0;
+  for (;;) {
+    // A quote opens a field only at its start; spaces before it are dropped.
+    let j = i;
+    while (text[j] === " ") j++;
+    let field;
+    if (text[j] === '"') {
+      const parts = [];
+      let k = j + 1;
+      for (;;) {
+        const q = text.indexOf('"', k);
+        if (q < 0) return { records, unclosed: line };
+        parts.push(text.slice(k, q));
+        k = q + 1;
+        if (text[k] !== '"') break;
+        parts.push('"');
+        k++;
+      }
+      field = parts.join("");
+      line += (field.match(/\r\n|\r|\n/g) || []).length;
+      // Anything after the closing quote is kept as it stands.
+      let e = k;
+      while (e < n && !ends(text[e])) e++;
+      field += text.slice(k, e);
+      i = e;
+    } else {
+      let e = i;
+      while (e < n && !ends(text[e])) e++;
+      field = text.slice(i, e);
+      i = e;
+    }
     fields.push(field);
-    field = "";
-  };
-  const endRecord = () => {
-    endField();
+    if (i >= n) break;
+    if (text[i] === sep) {
+      i++;
+      continue;
+    }
+    i += text[i] === "\r" && text[i + 1] === "\n" ? 2 : 1;
     records.push({ line: startLine, fields });
     fields = [];
-  };
-  for (let i = 0; i < text.length; i++) {
-    const c = text[i];
-    if (quoted) {
-      if (c === '"') {
-        if (text[i + 1] === '"') {
-          field += '"';
-          i++;
-        } else quoted = false;
-      } else {
-        if (c === "\n" || (c === "\r" && text[i + 1] !== "\n")) line++;
-        field += c;
-      }
-    } else if (c === '"' && field.trim() === "") {
-      // A quote opens a field only at its start; spaces before it are dropped.
-      field = "";
-      quoted = true;
-      unclosed = line;
-    } else if (c === sep) endField();
-    else if (c === "\r" || c === "\n") {
-      if (c === "\r" && text[i + 1] === "\n") i++;
-      endRecord();
-      line++;
-      startLine = line;
-    } else field += c;
+    line++;
+    startLine = line;
   }
-  if (quoted) return { records, unclosed };
-  if (field !== "" || fields.length) endRecord();
+  // A last line break ends the last record; no empty record follows it.
+  if (fields.length > 1 || fields[0] !== "") records.push({ line: startLine, fields });
   return { records, unclosed: null };
 }
 
@@ -132,13 +145,21 @@ export function readNames(text, line = "center") {
   };
   const { maxLength } = RANGES.text;
   const qty = RANGES.nameQty;
+  let leftOut = 0;
+  let names = 0;
+  const problem = (words) => {
+    if (++leftOut <= PROBLEMS_NAMED) out.problems.push(words());
+  };
   const keep = (lineNo, texts, q) => {
-    const label = labelOf(texts);
     if (Object.values(texts).some((t) => t.length > maxLength)) {
-      out.problems.push(`Line ${lineNo} (${label}) is longer than ${maxLength} characters: left out.`);
+      problem(() => `Line ${lineNo} (${labelOf(texts)}) is longer than ${maxLength} characters: left out.`);
     } else if (q !== null && !(/^[0-9]+$/.test(q) && Number(q) >= qty.min && Number(q) <= qty.max)) {
-      out.problems.push(`Line ${lineNo} (${label}): the qty "${q}" must be a whole number from ${qty.min} to ${qty.max}: left out.`);
-    } else out.rows.push({ texts, qty: q === null ? null : Number(q) });
+      const shown = q.length > 20 ? q.slice(0, 20) + "…" : q;
+      problem(() => `Line ${lineNo} (${labelOf(texts)}): the qty "${shown}" must be a whole number from ${qty.min} to ${qty.max}: left out.`);
+    } else if (++names <= RANGES.names.max) {
+      // A list past the limit is refused whole; only its length is needed.
+      out.rows.push({ texts, qty: q === null ? null : Number(q) });
+    }
   };
   if (!header) {
     const lines = text.split(/\r\n|\r|\n/);
@@ -165,8 +186,10 @@ export function readNames(text, line = "center") {
     }
     if (unclosed !== null) out.problems.push(`Line ${unclosed}: a quoted field is never closed: the rest of the list is left out.`);
   }
-  if (out.rows.length > RANGES.names.max) {
-    out.refused = `The list has ${count(out.rows.length)} names; a list takes at most ${count(RANGES.names.max)}.`;
+  if (leftOut > PROBLEMS_NAMED) out.problems.push(`… and ${count(leftOut - PROBLEMS_NAMED)} more lines left out.`);
+  if (names > RANGES.names.max) {
+    out.rows = [];
+    out.refused = `The list has ${count(names)} names; a list takes at most ${count(RANGES.names.max)}.`;
   } else if (out.rows.length === 0) {
     out.refused = "The names list is empty.";
   }
