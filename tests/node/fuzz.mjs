@@ -14,8 +14,10 @@ import zlib from "node:zlib";
 import { isDeepStrictEqual } from "node:util";
 import { pathToFileURL } from "node:url";
 import { readZip, zipBlob, ZIP_EXPAND_LIMIT } from "../../web/js/files/zip.js";
-import { readJob, jobBlob } from "../../web/js/files/job.js";
+import { readJob, jobBlob, checkJob } from "../../web/js/files/job.js";
 import { START, designOf, sheetEntry } from "../../web/js/state/state.js";
+import { readNames, readNamesFile } from "../../web/js/units/names.js";
+import { RANGES } from "../../web/js/units/ranges.js";
 import { noise, archive, stored, deflated, png, JPEG, decode, picture, fairJob, badArchives, badJobFiles } from "./job-files.mjs";
 
 export const TIME_LIMIT_MS = 1000;
@@ -395,6 +397,7 @@ const JOB_REASONS = [
   /^its custom size is out of range: .+$/,
   /^its pin does not fit on the page: .+$/,
   /^.+text is out of range: .+$/,
+  /^.+names list cannot be used: .+$/,
   /^.+picture .+ is not one of the job's pictures\.$/,
   /^it has two designs named .+\.$/,
   /^the picture .+ that it names is missing\.$/,
@@ -473,16 +476,98 @@ async function zipSeeds() {
   return { good: (await jobSeeds()).good, bad };
 }
 
+// --- Names lists ---------------------------------------------------------------
+
+// Where a names file's structures start and end: every quote, separator and
+// line end, and each character's first byte, so a cut may fall inside a
+// quoted field, a line end or a character of several bytes.
+function textBoundaries(b) {
+  const at = new Set([0, b.length]);
+  for (let i = 0; i < b.length; i++) {
+    if ([0x22, 0x2c, 0x3b, 0x09, 0x0d, 0x0a].includes(b[i]) || (b[i] & 0xc0) !== 0x80) at.add(i);
+  }
+  return [...at];
+}
+
+const NAMES_MUTATORS = {
+  ...BYTE_MUTATORS,
+  cut(b, r) {
+    const at = r.pick(textBoundaries(b)) + r.int(3) - 1;
+    return b.subarray(0, Math.max(0, Math.min(b.length, at)));
+  },
+  // What gives a CSV its meaning, put anywhere: quotes, separators, line
+  // ends, a byte-order mark, the column names.
+  csv(b, r) {
+    const at = r.int(b.length + 1);
+    const what = Buffer.from(r.pick(['"', '""', ",", ";", "\t", "\r", "\n", "\r\n", "\ufeff", "qty", "top", "Center", "BOTTOM", "\u0308", "\ud83d"]));
+    return Buffer.concat([b.subarray(0, at), what, b.subarray(at)]);
+  },
+  // A line many times over: lists near and past the limit of names.
+  lines(b, r) {
+    const lines = b.toString("latin1").split("\n");
+    const at = r.int(lines.length);
+    const n = r.pick([2, 10, RANGES.names.max - 1, RANGES.names.max, RANGES.names.max + 1, 5000]);
+    lines.splice(at, 0, ...Array(n).fill(r.pick(lines)));
+    return Buffer.from(lines.join("\n"), "latin1");
+  },
+  // The same text in another encoding: UTF-16 with its mark, Windows-1252's bytes.
+  encoding(b, r) {
+    const text = b.toString("utf8");
+    if (r.chance(0.5)) return Buffer.concat([Buffer.from([0xff, 0xfe]), Buffer.from(text, "utf16le")]);
+    return Buffer.from(text, "latin1");
+  },
+};
+
+// The lists of the names tests, a long one and CSV files as spreadsheets write
+// them; the bad ones are refused whole.
+async function namesSeeds() {
+  const dir = new URL("fixtures/names/", import.meta.url);
+  const files = fs.readdirSync(dir).sort().map((f) => fs.readFileSync(new URL(f, dir)));
+  const long = Buffer.from(Array.from({ length: RANGES.names.max }, (_, i) => `Name ${i},Role ${i % 7},${1 + (i % 3)}`).join("\r\n"));
+  const good = [...files, Buffer.concat([Buffer.from("center,bottom,qty\r\n"), long])];
+  const bad = [Buffer.alloc(0), Buffer.from("top;qty\r\n;\r\n"), Buffer.from("Name\n".repeat(RANGES.names.max + 1))];
+  return { good, bad };
+}
+
+const NAMES_REASONS = [
+  /^The names list is empty\.$/,
+  /^The list has [0-9,]+ names; a list takes at most 2,000\.$/,
+  /^The file is larger than 1 MB\.$/,
+];
+
+// A list that opens gives names the page prints: at most the limit, each row
+// a text or more of one trimmed line within a text field's length, its qty
+// none or in range, the rows left out named shortly; its text read again gives
+// the same names, and a job holding that text passes the job checks.
+function namesOpened(list) {
+  const { maxLength } = RANGES.text;
+  if (!(list.rows.length >= 1 && list.rows.length <= RANGES.names.max)) return `opened to ${list.rows.length} names`;
+  for (const row of list.rows) {
+    const texts = Object.entries(row.texts);
+    if (!texts.length || !texts.every(([k, t]) => list.columns.includes(k) && typeof t === "string" && t.length <= maxLength && t === t.trim() && !/[\r\n]/.test(t))) {
+      return `a row that is no name: ${JSON.stringify(row).slice(0, 200)}`;
+    }
+    if (!texts.some(([, t]) => t)) return "a row of empty names";
+    if (!(row.qty === null || (Number.isInteger(row.qty) && row.qty >= RANGES.nameQty.min && row.qty <= RANGES.nameQty.max))) return `a qty of ${row.qty}`;
+  }
+  if (list.problems.length > 102 || list.problems.some((p) => typeof p !== "string" || p.length > REASON_LENGTH)) return "rows left out named at length";
+  if (!isDeepStrictEqual(readNames(list.text).rows, list.rows)) return "its text read again gives other names";
+  try {
+    checkJob({ format: 1, current: { ...designOf(START), img: undefined, picture: null, namesText: list.text } });
+  } catch (e) {
+    return `a job holding it is refused: ${e?.jobReason ?? e}`;
+  }
+  return null;
+}
+
 // --- The readers -------------------------------------------------------------
 
 // Each reader: seeds() the files to start from, { good, bad }; mutators to change them;
 // open(file) what reading a Blob of the bytes gives, throwing for a refusal; refused(e) and
 // opened(result) null when the outcome keeps the rule, else what broke it;
 // memory(bytes) the most the reader may hold for these bytes; unpacked(result)
-// the bytes an opened file really held. A reader of
-// another kind of file (a names list, say) is one more entry: its seeds (the
-// lists of its tests), BYTE_MUTATORS with changes of its own (quotes,
-// separators, line ends), and its reasons and checks.
+// the bytes an opened file really held; boundaries(bytes), where it has one,
+// the edges of its own structures (else those of a ZIP).
 export const READERS = [
   {
     name: "zip",
@@ -520,6 +605,24 @@ export const READERS = [
     opened: jobOpened,
     memory: declared,
     unpacked: (job) => [...new Set([job.current, ...job.designs].map((d) => d.img).filter(Boolean))].reduce((n, img) => n + img.blob.size, 0),
+  },
+  {
+    name: "names",
+    seeds: namesSeeds,
+    mutators: NAMES_MUTATORS,
+    boundaries: textBoundaries,
+    // The reader answers a refusal with its reason; it never throws for one.
+    async open(file) {
+      const list = readNamesFile(new Uint8Array(await file.arrayBuffer()));
+      if (list.refused) throw Object.assign(new Error(list.refused), { namesReason: list.refused });
+      return list;
+    },
+    refused: (e) => (typeof e?.namesReason === "string" ? (NAMES_REASONS.some((re) => re.test(e.namesReason)) ? null : `not a named reason: ${e.namesReason}`)
+      : `escaped: ${e?.name}: ${String(e?.message).slice(0, 200)}`),
+    opened: namesOpened,
+    // The text and its names: a few times the file's size, which judge allows.
+    memory: () => 0,
+    unpacked: () => 0,
   },
 ];
 

@@ -20,7 +20,7 @@ test("every good file cut at every edge of its structures, and a byte either sid
     const { good } = await reader.seeds();
     const faults = [];
     for (const [i, bytes] of good.entries()) {
-      const ends = new Set(boundaries(bytes).flatMap((at) => [at - 1, at, at + 1]).filter((at) => at >= 0 && at < bytes.length));
+      const ends = new Set((reader.boundaries ?? boundaries)(bytes).flatMap((at) => [at - 1, at, at + 1]).filter((at) => at >= 0 && at < bytes.length));
       for (const at of ends) {
         const fault = await judge(reader, bytes.subarray(0, at));
         if (fault) faults.push(`${reader.name} seed ${i} cut at ${at}: ${fault}`);
