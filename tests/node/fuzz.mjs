@@ -479,12 +479,13 @@ async function zipSeeds() {
 // --- Names lists ---------------------------------------------------------------
 
 // Where a names file's structures start and end: every quote, separator and
-// line end, and each character's first byte, so a cut may fall inside a
-// quoted field, a line end or a character of several bytes.
+// line end, and the first byte of each character of several bytes, so that a
+// cut (with a byte either side) falls inside a quoted field, a line end or a
+// character.
 function textBoundaries(b) {
   const at = new Set([0, b.length]);
   for (let i = 0; i < b.length; i++) {
-    if ([0x22, 0x2c, 0x3b, 0x09, 0x0d, 0x0a].includes(b[i]) || (b[i] & 0xc0) !== 0x80) at.add(i);
+    if ([0x22, 0x2c, 0x3b, 0x09, 0x0d, 0x0a].includes(b[i]) || b[i] >= 0xc0) at.add(i);
   }
   return [...at];
 }
@@ -518,13 +519,12 @@ const NAMES_MUTATORS = {
   },
 };
 
-// The lists of the names tests, a long one and CSV files as spreadsheets write
-// them; the bad ones are refused whole.
+// The lists and CSV files of the names tests, as spreadsheets write them
+// (long lists come of the change that repeats lines); the bad ones are
+// refused whole.
 async function namesSeeds() {
   const dir = new URL("fixtures/names/", import.meta.url);
-  const files = fs.readdirSync(dir).sort().map((f) => fs.readFileSync(new URL(f, dir)));
-  const long = Buffer.from(Array.from({ length: RANGES.names.max }, (_, i) => `Name ${i},Role ${i % 7},${1 + (i % 3)}`).join("\r\n"));
-  const good = [...files, Buffer.concat([Buffer.from("center,bottom,qty\r\n"), long])];
+  const good = fs.readdirSync(dir).sort().map((f) => fs.readFileSync(new URL(f, dir)));
   const bad = [Buffer.alloc(0), Buffer.from("top;qty\r\n;\r\n"), Buffer.from("Name\n".repeat(RANGES.names.max + 1))];
   return { good, bad };
 }
