@@ -44,9 +44,23 @@ test('a pasted list becomes one sheet entry of a pin per name; undo takes it bac
   expect((await pins(page)).map((p) => p[1]).join(' ')).toBe('Ada Ada Alan Alan Grace Grace');
   expect(await page.evaluate(() => document.getElementById('letter').width)).toBeGreaterThan(0);
 
-  await page.click('#undo');
-  expect((await pins(page)).length).toBe(3);
-  await page.click('#undo');
+  // Opened again in the editor, the entry takes a changed list in place.
+  await page.click('#copies .item-open');
+  await page.fill('#namesText', 'Ada\nLin');
+  await page.click('#addNames');
+  await expect(page.locator('#bannerText')).toHaveText('Design 1 · 2 names updated on the sheet');
+  await expect(page.locator('#copies .item-name')).toHaveText(['Design 1 · 2 names']);
+  expect((await pins(page)).map((p) => p[1]).join(' ')).toBe('Ada Ada Lin Lin');
+
+  // Undo goes back through the update, the quantity and the add.
+  const onSheet = () => page.evaluate(() => badgeway.layout.expandPlacements(badgeway.state.sheet, 1, false).length);
+  const seen = [await onSheet()];
+  for (let i = 0; i < 10 && seen[seen.length - 1] > 0; i++) {
+    await page.click('#undo');
+    const n = await onSheet();
+    if (n !== seen[seen.length - 1]) seen.push(n);
+  }
+  expect(seen).toEqual([4, 6, 3, 0]);
   await expect(page.locator('#copies .item-name')).toHaveCount(0);
   // The list stays with the current design, as its text does.
   await page.click('#nav [data-tab="design"]');
