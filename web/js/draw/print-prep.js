@@ -1,7 +1,7 @@
 import { sizeOf } from "../units/sizes.js";
 import { state, DESIGN_FIELDS, hasArtwork } from "../state/state.js";
 import { watch } from "../state/actions.js";
-import { sheetShown, currentItem } from "./layout.js";
+import { sheetShown, currentItem, namePins } from "./layout.js";
 import { textFontsReady } from "./text.js";
 import { rasterItem } from "./print-raster.js";
 import { NOW, AHEAD, hurry } from "./picture-workers.js";
@@ -30,7 +30,13 @@ function pictureKey(img) {
 }
 
 export function rasterKey(item, size, hair) {
-  const design = DESIGN_FIELDS.map((k) => (k === "img" ? pictureKey(item.img) : item[k]));
+  // A pin of a names list is drawn from its own texts and the lines that may
+  // shrink, not from the whole list, which may be long.
+  const design = DESIGN_FIELDS.map((k) => {
+    if (k === "img") return pictureKey(item.img);
+    if (k === "namesText" && item.nameLines) return item.nameFit.join();
+    return item[k];
+  });
   return JSON.stringify([design, size.cutIn, size.faceIn, size.safeIn, hair]);
 }
 
@@ -73,11 +79,15 @@ export function isPrintReady(item) {
   return Boolean(entry && entry.raster);
 }
 
-// The designs that print now, and the current design.
+// The designs that print now, and the current design; a design with a names
+// list prints as its pins.
 function wantedItems() {
   const items = [...sheetShown(state).items];
   if (state.sheet.length && hasArtwork(state)) items.push(currentItem(state));
-  return items;
+  return items.flatMap((item) => {
+    const pins = item.namesText ? namePins(item) : [];
+    return pins.length ? pins.map(({ pin }) => pin) : [item];
+  });
 }
 
 let timer = null;
