@@ -9,7 +9,9 @@
 //   sheet" and "Preview letter sheet" pressed at once, which asks for the
 //   same copies;
 //   the PDF of those 200 pins, from the press of "Save letter PDF" to the
-//   download link's click, median of RUNS after one warm-up;
+//   download link's click: pressed right after the add (the names' rasters
+//   still being prepared), median of RUNS fresh pages, and once the
+//   preparation is over;
 //   the renderer's resident memory at its peak (VmHWM from /proc).
 //
 //   BADGEWAY_BIN=build/badgeway node bench/names.js
@@ -84,16 +86,28 @@ run(async (browser, app) => {
   console.log(`"Add names to the sheet" to the preview drawn: ${figures(adds)}, ${pins} pins (goal: under 1000 ms)`);
   console.log(`the same design without names, "Add to sheet" and the sheet step: ${figures(plain)}`);
 
+  // Pressed right after adding, while the names' rasters are still being
+  // prepared, each run on a fresh page; then pressed once they are prepared.
+  const cold = [];
+  let last;
+  for (let i = 0; i < RUNS; i++) {
+    const page = await designWithNames(browser, app);
+    await addOnce(page);
+    cold.push(last = await exportOnce(page));
+    await page.close();
+  }
   const page = await designWithNames(browser, app);
   await addOnce(page);
-  await settle(page);
-  await exportOnce(page);
-  const runs = [];
-  for (let i = 0; i < RUNS; i++) runs.push(await exportOnce(page));
-  const last = runs[runs.length - 1];
-  const peak = rendererMemory()[0].peak;
-  console.log(`PDF of ${last.pages} sheets, ${last.images} pins: ${median(runs.map((r) => r.ms)).toFixed(0)} ms press to download ` +
-    `(fastest ${Math.min(...runs.map((r) => r.ms)).toFixed(0)} ms; file ${(last.size / 1e6).toFixed(2)} MB) (goal: under 3000 ms)`);
+  const t0 = Date.now();
+  await page.evaluate(() => badgeway.printPrep.preparationSettled());
+  const preparing = Date.now() - t0;
+  const warm = [];
+  for (let i = 0; i < RUNS; i++) warm.push(await exportOnce(page));
+  const peak = Math.max(...rendererMemory().map((r) => r.peak));
+  const ms = (runs) => median(runs.map((r) => r.ms)).toFixed(0);
+  console.log(`PDF of ${last.pages} sheets, ${last.images} pins (file ${(last.size / 1e6).toFixed(2)} MB), press to download: ` +
+    `${ms(cold)} ms pressed right after adding (goal: under 3000 ms); ${ms(warm)} ms once prepared ` +
+    `(preparation in the background took ${preparing} ms after the add)`);
   console.log(`renderer peak resident ${(peak / 1e9).toFixed(2)} GB (goal: under 1 GB)`);
   await page.close();
 });
