@@ -304,18 +304,36 @@ export async function withPrintCopy(pic, scale, draw, priority = NOW, ready = as
     draw();
     return;
   }
-  const copy = await makeCopy(pic, scale, priority);
+  const shared = sharePrintCopy(pic, scale, priority);
   try {
+    const copy = await shared.promise;
     await ready();
-  } catch (err) {
-    copy.bitmap.close();
-    throw err;
-  }
-  pic.copies.push(copy);
-  try {
-    draw();
+    pic.copies.push(copy);
+    try {
+      draw();
+    } finally {
+      pic.copies.splice(pic.copies.indexOf(copy), 1);
+    }
   } finally {
-    pic.copies.splice(pic.copies.indexOf(copy), 1);
-    copy.bitmap.close();
+    if (--shared.users === 0) {
+      printCopiesMade.get(pic)?.delete(scale);
+      shared.promise.then((copy) => copy.bitmap.close(), () => {});
+    }
   }
+}
+
+// Print copies being made or drawn from, by picture and scale: the pins of a
+// names list print one picture at one scale, so the rasters asked for
+// together share one copy, let go once the last has drawn.
+const printCopiesMade = new WeakMap();
+function sharePrintCopy(pic, scale, priority) {
+  if (!printCopiesMade.has(pic)) printCopiesMade.set(pic, new Map());
+  const byScale = printCopiesMade.get(pic);
+  let shared = byScale.get(scale);
+  if (!shared) {
+    shared = { promise: makeCopy(pic, scale, priority), users: 0 };
+    byScale.set(scale, shared);
+  }
+  shared.users++;
+  return shared;
 }
