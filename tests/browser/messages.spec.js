@@ -30,6 +30,13 @@ async function twoPictures(page) {
   ];
 }
 
+// Two pictures chosen together, once both are on the sheet: a press before
+// that finds nothing to print.
+async function twoOnSheet(page) {
+  await page.setInputFiles('#file', await twoPictures(page));
+  await page.waitForFunction(() => badgeway.state.sheet.length === 2);
+}
+
 // [trigger, what sets it up (on the design step), what sets it off, the message, an error]
 const TRIGGERS = [
   ['a file that is no picture', null,
@@ -38,12 +45,11 @@ const TRIGGERS = [
   ['a batch added', null,
     async (page) => page.setInputFiles('#file', await twoPictures(page)),
     '2 designs added to the sheet with default crops. Click any of them on the sheet to open and adjust it.', false],
-  ['a PDF saved', async (page) => page.setInputFiles('#file', await twoPictures(page)),
+  ['a PDF saved', twoOnSheet,
     async (page) => { await Promise.all([page.waitForEvent('download'), page.click('#saveTop')]); },
     'Badgeway-2.25-inch-letter.pdf saved: 1 page', false],
   ['a job opened', async (page) => {
-    await page.setInputFiles('#file', await twoPictures(page));
-    await page.waitForFunction(() => badgeway.state.sheet.length === 2);
+    await twoOnSheet(page);
     return jobFile(page);
   }, (page, job) => page.setInputFiles('#jobFile', job), 'Opened party.badgeway', false],
 ];
