@@ -68,7 +68,7 @@ async function photoFiles(page) {
   return files.map((b64, k) => ({ name: `photo-${k}.jpg`, mimeType: 'image/jpeg', buffer: Buffer.from(b64, 'base64') }));
 }
 
-test('an export pressed while the rasters are being prepared prints every design as a prepared one does', async ({ ready }, info) => {
+test('an export pressed while the rasters are being prepared prints every design as rasters prepared on their own do', async ({ ready }, info) => {
   test.setTimeout(240_000);
   const files = await photoFiles(ready);
   await showStep(ready, 'design');
@@ -93,7 +93,10 @@ test('an export pressed while the rasters are being prepared prints every design
   await showStep(ready, 'design');
   await ready.setInputFiles('#file', files);
   await ready.waitForFunction(() => badgeway.state.sheet.length === 6);
-  await ready.evaluate(() => badgeway.printPrep.preparationSettled());
+  // Prepared on its own, with nothing more done on the page: the bound only
+  // tells a stalled preparation from a slow one.
+  await ready.waitForFunction(() => badgeway.state.sheet.every((d) => badgeway.printPrep.isPrintReady(d)), null,
+    { timeout: 120_000, polling: 250 });
   const prepared = await download(ready, '#saveTop', info.outputDir);
   expect(pressed.bytes.equals(prepared.bytes)).toBe(true);
   // Six designs, six pictures in the file.

@@ -54,7 +54,7 @@ function startWorker() {
 
 function dispatch() {
   const size = poolSize();
-  queue.sort((a, b) => a.priority - b.priority || a.id - b.id);
+  queue.sort((a, b) => a.priority - b.priority || a.order - b.order || a.id - b.id);
   for (let i = 0; i < queue.length;) {
     const busy = workers.filter((w) => w.job);
     if (busy.length >= size) return;
@@ -74,12 +74,22 @@ function dispatch() {
   }
 }
 
+// A place in the queue taken now, for the jobs of one piece of work (a print
+// raster's copy and then its encoding): among jobs of the same priority they
+// go before the jobs of work begun after it, so that work done ahead finishes
+// piece by piece rather than all at the end.
+export function queuePlace() {
+  return nextJobId++;
+}
+
 // Runs `task` in a worker with `args` (handing over `transfer`), holding
 // `pixels` decoded pixels while it runs; resolves with its result. A
-// priority may be a function, asked as the job is queued.
-function runJob(task, args, { transfer = [], pixels = 0, priority = NOW } = {}) {
+// priority may be a function, asked as the job is queued; `place` is a
+// queuePlace, by default the job's own.
+function runJob(task, args, { transfer = [], pixels = 0, priority = NOW, place = 0 } = {}) {
   return new Promise((resolve, reject) => {
-    const job = { id: nextJobId++, task, args, transfer, pixels, resolve, reject };
+    const id = nextJobId++;
+    const job = { id, order: place || id, task, args, transfer, pixels, resolve, reject };
     job.priority = typeof priority === "function" ? priority() : priority;
     queue.push(job);
     dispatch();
@@ -98,15 +108,15 @@ export function hurry() {
 // jpeg-header.js) with `eighths`, the size to decode it at, or null to decode
 // it whole. `bitmap`, when given, is the whole decode, handed over. Resolves
 // with { width, height, copies }, the picture's size as shown.
-export function pictureCopies({ blob, bitmap = null, jpeg = null, targets, pixels, priority = NOW }) {
+export function pictureCopies({ blob, bitmap = null, jpeg = null, targets, pixels, priority = NOW, place = 0 }) {
   return runJob("copies", { blob: bitmap ? null : blob, bitmap, jpeg, targets },
-    { transfer: bitmap ? [bitmap] : [], pixels, priority });
+    { transfer: bitmap ? [bitmap] : [], pixels, priority, place });
 }
 
 // The JPEG bytes of `bitmap` (handed over) at `quality`, or null when the
 // browser cannot encode it.
-export function encodeJpeg(bitmap, quality, priority = NOW) {
-  return runJob("jpeg", { bitmap, quality }, { transfer: [bitmap], pixels: bitmap.width * bitmap.height, priority });
+export function encodeJpeg(bitmap, quality, priority = NOW, place = 0) {
+  return runJob("jpeg", { bitmap, quality }, { transfer: [bitmap], pixels: bitmap.width * bitmap.height, priority, place });
 }
 
 // Runs in each worker: everything it needs is inside.
@@ -156,8 +166,10 @@ function pictureWorker() {
   // whole k × k blocks, leaving the Lanczos filter at least a factor of 2 to
   // do: the blocks' own aliasing then falls where the filter removes it, and
   // the cost follows the picture's size, not the taps. Only the strip and
-  // the result are ever whole in memory.
-  async function reduce(source, tw, th) {
+  // the result are ever whole in memory. The weights of every output column
+  // and row are worked out once; the loops below run over typed arrays only.
+  // An `opaque` picture (a JPEG) is filtered in its three colours alone.
+  async function reduce(source, tw, th, opaque = false) {
     const W = source.width;
     const H = source.height;
     const k = Math.max(1, Math.floor(Math.min(W / tw, H / th) / BOX_GAP));
@@ -167,84 +179,191 @@ function pictureWorker() {
     const vy = taps(H, k, ih, th);
     const vyAt = new Int32Array(th);
     for (let j = 1; j < th; j++) vyAt[j] = vyAt[j - 1] + vy.count[j - 1];
-    // The rows across, kept while an output row still reaches them.
+    // The rows across, in a ring of as many as an output row reaches.
     let keep = 0;
     for (let j = 0; j < th; j++) keep = Math.max(keep, vy.count[j]);
-    const across = Array.from({ length: keep }, () => new Float32Array(tw * 4));
-    const sum = new Float64Array(tw * 4);
+    const channels = opaque ? 3 : 4;
+    const n4 = tw * channels;
+    const ring = new Float32Array(keep * n4);
+    const offsets = new Int32Array(keep);
     const out = new ImageData(tw, th);
-    const d = out.data;
     let next = 0;
-    const block = new Float64Array(iw * 4);
+    const block = new Float64Array(iw * channels);
     // Strips of whole blocks, of an even number of rows.
     const rowsPerStrip = 2 * k * Math.max(1, Math.round(STRIP_ROWS / (2 * k)));
     for (let y0 = 0; y0 < H; y0 += rowsPerStrip) {
       const rows = Math.min(rowsPerStrip, H - y0);
       const px = await source.read(y0, rows);
       for (let r0 = 0; r0 < rows; r0 += k) {
-        // One row of blocks: the average of each k × k block, premultiplied.
-        block.fill(0);
         const r1 = Math.min(rows, r0 + k);
-        for (let r = r0; r < r1; r++) {
-          let p = r * W * 4;
-          for (let b = 0, q = 0; b < iw; b++, q += 4) {
-            const end = Math.min(W, (b + 1) * k);
-            let s0 = 0, s1 = 0, s2 = 0, s3 = 0;
-            for (let x = b * k; x < end; x++, p += 4) {
-              const a = px[p + 3];
-              s0 += px[p] * a;
-              s1 += px[p + 1] * a;
-              s2 += px[p + 2] * a;
-              s3 += a;
-            }
-            block[q] += s0;
-            block[q + 1] += s1;
-            block[q + 2] += s2;
-            block[q + 3] += s3 * 255;
-          }
-        }
-        for (let b = 0; b < iw; b++) {
-          const n = (r1 - r0) * (Math.min(W, (b + 1) * k) - b * k) * 255;
-          for (let c = 0; c < 4; c++) block[b * 4 + c] /= n;
-        }
+        if (opaque) {
+          if (k === 1) colourRow(px, r0 * W * 4, W, block);
+          else blockRowOpaque(px, W, k, r0, r1, iw, block);
+        } else if (k === 1) premultiplyRow(px, r0 * W * 4, W, block);
+        else blockRow(px, W, k, r0, r1, iw, block);
         // Across: the row of blocks to tw pixels.
         const br = (y0 + r0) / k;
-        const row = across[br % keep];
-        for (let j = 0, o = 0; j < tw; j++) {
-          let s0 = 0, s1 = 0, s2 = 0, s3 = 0;
-          let q = hx.first[j] * 4;
-          for (let t = 0; t < hx.count[j]; t++, o++, q += 4) {
-            const w = hx.weights[o];
-            s0 += w * block[q];
-            s1 += w * block[q + 1];
-            s2 += w * block[q + 2];
-            s3 += w * block[q + 3];
-          }
-          row[j * 4] = s0;
-          row[j * 4 + 1] = s1;
-          row[j * 4 + 2] = s2;
-          row[j * 4 + 3] = s3;
-        }
+        (opaque ? acrossRowOpaque : acrossRow)(block, ring, (br % keep) * n4, hx.first, hx.count, hx.weights, tw);
         // Down: every output row whose reach ends here, back to straight alpha.
         for (; next < th && vy.first[next] + vy.count[next] - 1 <= br; next++) {
-          sum.fill(0);
-          for (let t = 0; t < vy.count[next]; t++) {
-            const w = vy.weights[vyAt[next] + t];
-            const src = across[(vy.first[next] + t) % keep];
-            for (let i = 0; i < sum.length; i++) sum[i] += w * src[i];
-          }
-          for (let i = 0, p = next * tw * 4; i < sum.length; i += 4, p += 4) {
-            const a = sum[i + 3];
-            if (a <= 0) continue;
-            d[p] = Math.round(sum[i] * 255 / a);
-            d[p + 1] = Math.round(sum[i + 1] * 255 / a);
-            d[p + 2] = Math.round(sum[i + 2] * 255 / a);
-            d[p + 3] = Math.round(a);
-          }
+          const count = vy.count[next];
+          for (let t = 0; t < count; t++) offsets[t] = ((vy.first[next] + t) % keep) * n4;
+          if (opaque) downRowOpaque(ring, offsets, count, vy.weights, vyAt[next], tw, out.data, next * tw * 4);
+          else downRow(ring, offsets, count, vy.weights, vyAt[next], n4, out.data, next * n4);
         }
       }
     }
     return out;
+  }
+
+  // One row of straight RGBA pixels from `p` of `px`, premultiplied: its
+  // own block when blocks are single pixels.
+  function premultiplyRow(px, p, W, block) {
+    for (let q = 0, end = W * 4; q < end; q += 4, p += 4) {
+      const a = px[p + 3];
+      block[q] = px[p] * a / 255;
+      block[q + 1] = px[p + 1] * a / 255;
+      block[q + 2] = px[p + 2] * a / 255;
+      block[q + 3] = a;
+    }
+  }
+
+  // The average of each k × k block of rows r0 to r1 of the strip `px`,
+  // premultiplied, as `iw` blocks across. The sums are whole numbers, exact
+  // in any order; each block divides once.
+  function blockRow(px, W, k, r0, r1, iw, block) {
+    block.fill(0);
+    for (let r = r0; r < r1; r++) {
+      let p = r * W * 4;
+      for (let b = 0, q = 0; b < iw; b++, q += 4) {
+        const end = Math.min(W, (b + 1) * k);
+        let s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+        for (let x = b * k; x < end; x++, p += 4) {
+          const a = px[p + 3];
+          s0 += px[p] * a;
+          s1 += px[p + 1] * a;
+          s2 += px[p + 2] * a;
+          s3 += a;
+        }
+        block[q] += s0;
+        block[q + 1] += s1;
+        block[q + 2] += s2;
+        block[q + 3] += s3 * 255;
+      }
+    }
+    for (let b = 0, q = 0; b < iw; b++, q += 4) {
+      const n = (r1 - r0) * (Math.min(W, (b + 1) * k) - b * k) * 255;
+      block[q] /= n;
+      block[q + 1] /= n;
+      block[q + 2] /= n;
+      block[q + 3] /= n;
+    }
+  }
+
+  // One row of blocks filtered across to tw pixels, into `ring` at `at`.
+  function acrossRow(block, ring, at, first, count, weights, tw) {
+    for (let j = 0, o = 0, r = at; j < tw; j++, r += 4) {
+      let s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+      for (let t = 0, n = count[j], q = first[j] * 4; t < n; t++, o++, q += 4) {
+        const w = weights[o];
+        s0 += w * block[q];
+        s1 += w * block[q + 1];
+        s2 += w * block[q + 2];
+        s3 += w * block[q + 3];
+      }
+      ring[r] = s0;
+      ring[r + 1] = s1;
+      ring[r + 2] = s2;
+      ring[r + 3] = s3;
+    }
+  }
+
+  // One output row: the `count` rows of the ring at `offsets`, weighted by
+  // `weights` from `w0`, back to straight alpha into `d` at `p`. A pixel
+  // nothing covers stays transparent.
+  function downRow(ring, offsets, count, weights, w0, n4, d, p) {
+    for (let i = 0; i < n4; i += 4) {
+      let s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+      for (let t = 0; t < count; t++) {
+        const w = weights[w0 + t];
+        const q = offsets[t] + i;
+        s0 += w * ring[q];
+        s1 += w * ring[q + 1];
+        s2 += w * ring[q + 2];
+        s3 += w * ring[q + 3];
+      }
+      if (s3 <= 0) continue;
+      d[p + i] = Math.round(s0 * 255 / s3);
+      d[p + i + 1] = Math.round(s1 * 255 / s3);
+      d[p + i + 2] = Math.round(s2 * 255 / s3);
+      d[p + i + 3] = Math.round(s3);
+    }
+  }
+
+  // The same for a picture without transparency, three colours a pixel.
+  function colourRow(px, p, W, block) {
+    for (let q = 0, end = W * 3; q < end; q += 3, p += 4) {
+      block[q] = px[p];
+      block[q + 1] = px[p + 1];
+      block[q + 2] = px[p + 2];
+    }
+  }
+
+  function blockRowOpaque(px, W, k, r0, r1, iw, block) {
+    block.fill(0);
+    for (let r = r0; r < r1; r++) {
+      let p = r * W * 4;
+      for (let b = 0, q = 0; b < iw; b++, q += 3) {
+        const end = Math.min(W, (b + 1) * k);
+        let s0 = 0, s1 = 0, s2 = 0;
+        for (let x = b * k; x < end; x++, p += 4) {
+          s0 += px[p];
+          s1 += px[p + 1];
+          s2 += px[p + 2];
+        }
+        block[q] += s0;
+        block[q + 1] += s1;
+        block[q + 2] += s2;
+      }
+    }
+    for (let b = 0, q = 0; b < iw; b++, q += 3) {
+      const n = (r1 - r0) * (Math.min(W, (b + 1) * k) - b * k);
+      block[q] /= n;
+      block[q + 1] /= n;
+      block[q + 2] /= n;
+    }
+  }
+
+  function acrossRowOpaque(block, ring, at, first, count, weights, tw) {
+    for (let j = 0, o = 0, r = at; j < tw; j++, r += 3) {
+      let s0 = 0, s1 = 0, s2 = 0;
+      for (let t = 0, n = count[j], q = first[j] * 3; t < n; t++, o++, q += 3) {
+        const w = weights[o];
+        s0 += w * block[q];
+        s1 += w * block[q + 1];
+        s2 += w * block[q + 2];
+      }
+      ring[r] = s0;
+      ring[r + 1] = s1;
+      ring[r + 2] = s2;
+    }
+  }
+
+  function downRowOpaque(ring, offsets, count, weights, w0, tw, d, p) {
+    for (let i = 0, n3 = tw * 3; i < n3; i += 3, p += 4) {
+      let s0 = 0, s1 = 0, s2 = 0;
+      for (let t = 0; t < count; t++) {
+        const w = weights[w0 + t];
+        const q = offsets[t] + i;
+        s0 += w * ring[q];
+        s1 += w * ring[q + 1];
+        s2 += w * ring[q + 2];
+      }
+      d[p] = Math.round(s0);
+      d[p + 1] = Math.round(s1);
+      d[p + 2] = Math.round(s2);
+      d[p + 3] = 255;
+    }
   }
 
   // A whole decode (an ImageBitmap, already upright) read in strips.
@@ -355,6 +474,8 @@ function pictureWorker() {
       const turned = frame && jpeg.orientation >= 5;
       const W = whole ? whole.width : turned ? jpeg.height : jpeg.width;
       const H = whole ? whole.height : turned ? jpeg.width : jpeg.height;
+      // A JPEG has no transparency.
+      const opaque = Boolean(jpeg);
       const made = [];
       // Reduced copies, upright, that a later, smaller one may be made from.
       const reduced = [];
@@ -367,10 +488,10 @@ function pictureWorker() {
         // A copy at least twice as fine as this one leaves the filter its factor of 2.
         const finer = reduced.find((r) => r.scale >= 2 * scale);
         let data;
-        if (finer) data = await reduce(dataSource(finer.data), w, h);
+        if (finer) data = await reduce(dataSource(finer.data), w, h, opaque);
         // Reduced as stored, then turned upright.
-        else if (frame) data = upright(await reduce(frameSource(frame), turned ? h : w, turned ? w : h), jpeg.orientation);
-        else data = await reduce(bitmapSource(whole), w, h);
+        else if (frame) data = upright(await reduce(frameSource(frame), turned ? h : w, turned ? w : h, opaque), jpeg.orientation);
+        else data = await reduce(bitmapSource(whole), w, h, opaque);
         reduced.push({ scale, data });
         made.push({ scale, bitmap: await createImageBitmap(data) });
       }

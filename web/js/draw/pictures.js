@@ -91,20 +91,21 @@ function decodePlan(jpeg, scale, known = UNKNOWN_PIXELS) {
 // The copies of `targets` (see pictureCopies) of a picture's file: in the
 // workers, or, for a file they cannot decode (an SVG), from a whole decode
 // made here and handed to them.
-async function copiesOf(blob, jpeg, targets, maxScale, priority, known) {
+async function copiesOf(blob, jpeg, targets, maxScale, priority, known, place = 0) {
   try {
-    return await pictureCopies({ blob, ...decodePlan(jpeg, maxScale, known), targets, priority });
+    return await pictureCopies({ blob, ...decodePlan(jpeg, maxScale, known), targets, priority, place });
   } catch (err) {
     if (jpeg) throw err;
   }
   const full = await decodeFull(blob);
-  return pictureCopies({ bitmap: full, targets, pixels: full.width * full.height, priority });
+  return pictureCopies({ bitmap: full, targets, pixels: full.width * full.height, priority, place });
 }
 
-// A copy of the picture at `scale` (at most 1) of its size.
-async function makeCopy(pic, scale, priority = NOW) {
+// A copy of the picture at `scale` (at most 1) of its size, made at
+// `priority` in the workers' queue, at `place` there if given.
+async function makeCopy(pic, scale, priority = NOW, place = 0) {
   const s = Math.min(1, scale);
-  const made = await copiesOf(pic.blob, pic.jpeg, [{ scale: s }], s, priority, pic.width * pic.height);
+  const made = await copiesOf(pic.blob, pic.jpeg, [{ scale: s }], s, priority, pic.width * pic.height, place);
   return { ...made.copies[0], views: new Set() };
 }
 
@@ -296,15 +297,15 @@ async function runCopyJobs() {
 // Runs `draw` (which draws `pic` through drawArtwork at `scale` device pixels
 // per picture pixel) with a copy made from the original at exactly that
 // scale, then lets the copy go. The same state always gives the same pixels.
-// The copy is made at `priority` (the picture workers' NOW or AHEAD), and
-// drawn once `ready()` resolves.
-export async function withPrintCopy(pic, scale, draw, priority = NOW, ready = async () => {}) {
+// The copy is made at `priority` (the picture workers' NOW or AHEAD) and
+// queue `place`, and drawn once `ready()` resolves.
+export async function withPrintCopy(pic, scale, draw, priority = NOW, ready = async () => {}, place = 0) {
   if (!(Number.isFinite(scale) && scale > 0)) {
     await ready();
     draw();
     return;
   }
-  const shared = sharePrintCopy(pic, scale, priority);
+  const shared = sharePrintCopy(pic, scale, priority, place);
   try {
     const copy = await shared.promise;
     await ready();
@@ -326,12 +327,12 @@ export async function withPrintCopy(pic, scale, draw, priority = NOW, ready = as
 // names list print one picture at one scale, so the rasters asked for
 // together share one copy, let go once the last has drawn.
 const printCopiesMade = new WeakMap();
-function sharePrintCopy(pic, scale, priority) {
+function sharePrintCopy(pic, scale, priority, place) {
   if (!printCopiesMade.has(pic)) printCopiesMade.set(pic, new Map());
   const byScale = printCopiesMade.get(pic);
   let shared = byScale.get(scale);
   if (!shared) {
-    shared = { promise: makeCopy(pic, scale, priority), users: 0 };
+    shared = { promise: makeCopy(pic, scale, priority, place), users: 0 };
     byScale.set(scale, shared);
   }
   shared.users++;

@@ -1,7 +1,7 @@
 import { PRINT_PPI } from "../units/units.js";
 import { drawArtwork, artworkScale } from "./artwork.js";
 import { withPrintCopy } from "./pictures.js";
-import { encodeJpeg, NOW, AHEAD } from "./picture-workers.js";
+import { encodeJpeg, queuePlace, NOW, AHEAD } from "./picture-workers.js";
 
 // A pin's print raster: its design drawn through drawArtwork at PRINT_PPI
 // across its cut diameter, with the optional black cut ring, as a JPEG.
@@ -17,10 +17,11 @@ export function cutRingPx(px) {
 // One design rendered for print at `size`, with the cut ring when `hair` is
 // on: { jpeg, px }, or null when the browser cannot encode it. The picture's
 // copy is made and the JPEG encoded in the picture workers, at `priority`
-// (a value or a function giving it, NOW or AHEAD); work done ahead draws in
-// this page's idle time.
+// (a value or a function giving it, NOW or AHEAD), one after the other in
+// one place of the queue; work done ahead draws in this page's idle time.
 export async function rasterItem(item, size, hair, priority = NOW) {
   const px = Math.round(size.cutIn * PRINT_PPI);
+  const place = queuePlace();
   const canvas = document.createElement("canvas");
   canvas.width = px;
   canvas.height = px;
@@ -44,14 +45,14 @@ export async function rasterItem(item, size, hair, priority = NOW) {
   // The picture's copy is made from its original at exactly the scale it
   // prints at, so the raster is filtered once and comes out the same each
   // time. A design of text alone has no picture to copy.
-  if (item.img) await withPrintCopy(item.img, artworkScale(item.img, px, size.cutIn, size.cutIn, item.zoom), paint, priority, ready);
+  if (item.img) await withPrintCopy(item.img, artworkScale(item.img, px, size.cutIn, size.cutIn, item.zoom), paint, priority, ready, place);
   else {
     await ready();
     paint();
   }
   const bitmap = await createImageBitmap(canvas);
   canvas.width = canvas.height = 0;
-  const jpeg = await encodeJpeg(bitmap, JPEG_QUALITY, priority);
+  const jpeg = await encodeJpeg(bitmap, JPEG_QUALITY, priority, place);
   return jpeg && { jpeg, px };
 }
 
