@@ -61,4 +61,17 @@ function placement(page) {
   return page.evaluate(() => ({ panX: badgeway.state.panX, panY: badgeway.state.panY, zoom: badgeway.state.zoom, rotation: badgeway.state.rotation, fill: badgeway.state.fill }));
 }
 
-module.exports = { TALL, openDesign, quadrantFile, dropFile, markPicture, waitForNewPicture, loadByDrop, placement };
+// Everything a refused file must leave as it was: the undo snapshot (pictures
+// by identity: their decoded copies come and go with the views), the undo
+// steps, the PDF name and its field, and the sheet's counter.
+function workOnPage(page) {
+  return page.evaluate(() => ({
+    same: JSON.stringify(badgeway.history.snapshot(), (k, v) => (k === 'img' && v ? 'picture ' + v.id : v)),
+    steps: badgeway.history.undoLog.past.length,
+    pdfName: badgeway.state.pdfName,
+    field: document.getElementById('pdfName').value,
+    copies: document.getElementById('copies').textContent,
+  }));
+}
+
+module.exports = { workOnPage, TALL, openDesign, quadrantFile, dropFile, markPicture, waitForNewPicture, loadByDrop, placement };

@@ -4,7 +4,7 @@
 // as it was.
 const zlib = require('zlib');
 const { test, expect } = require('./fixtures');
-const { dropFile } = require('./design-helpers');
+const { dropFile, workOnPage } = require('./design-helpers');
 
 async function showStep(page, tab) {
   await page.click(`#nav [data-tab="${tab}"]`);
@@ -50,12 +50,7 @@ test('the nastiest job files are refused by Open job and by a drop, naming the f
   await showStep(page, 'preview');
   await page.fill('#pdfName', 'keep me');
   await page.locator('#pdfName').blur();
-  const work = () => page.evaluate(() => ({
-    same: JSON.stringify(badgeway.history.snapshot(), (k, v) => (k === 'img' && v ? 'picture ' + v.id : v)),
-    steps: badgeway.history.undoLog.past.length,
-    field: document.getElementById('pdfName').value,
-    copies: document.getElementById('copies').textContent,
-  }));
+  const work = () => workOnPage(page);
   const before = await work();
   const banner = page.locator('#banner');
 

@@ -5,7 +5,7 @@ const { execFileSync } = require('child_process');
 const fs = require('fs');
 const path = require('path');
 const { test, expect } = require('./fixtures');
-const { quadrantFile, dropFile } = require('./design-helpers');
+const { quadrantFile, dropFile, workOnPage } = require('./design-helpers');
 const { download } = require('../pdf/pdf-tools');
 
 async function showStep(page, tab) {
@@ -165,14 +165,7 @@ test('a bad job file is refused with a message naming the problem, and the work 
   await showStep(page, 'preview');
   await page.fill('#pdfName', 'keep me');
   await page.locator('#pdfName').blur();
-  // Pictures by identity: their decoded copies come and go with the views.
-  const work = () => page.evaluate(() => ({
-    same: JSON.stringify(badgeway.history.snapshot(), (k, v) => (k === 'img' && v ? 'picture ' + v.id : v)),
-    steps: badgeway.history.undoLog.past.length,
-    pdfName: badgeway.state.pdfName,
-    field: document.getElementById('pdfName').value,
-    copies: document.getElementById('copies').textContent,
-  }));
+  const work = () => workOnPage(page);
   const before = await work();
   // A refusal is said in the banner as an error, never in a dialog.
   const dialogs = [];

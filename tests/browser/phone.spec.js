@@ -44,13 +44,18 @@ const PINCHES = [
   ['far apart, past the largest zoom', 20, 300, null],
 ];
 
+// A phone's screen on the design step, a picture in the editor, the editor in view.
+async function pictureOnPhone(page) {
+  await page.setViewportSize(PHONE);
+  await page.click('#mobileNav [data-tab="design"]');
+  await page.setInputFiles('#file', await pictureFile(page, '#c03020'));
+  await page.waitForFunction(() => badgeway.state.img);
+  await page.locator('#editor').scrollIntoViewIfNeeded();
+}
+
 for (const [what, from, to, widthOf] of PINCHES) {
   test(`two fingers pinched ${what}: the zoom follows on the 0.5 mm grid, about their midpoint`, async ({ ready: page }) => {
-    await page.setViewportSize(PHONE);
-    await page.click('#mobileNav [data-tab="design"]');
-    await page.setInputFiles('#file', await pictureFile(page, '#c03020'));
-    await page.waitForFunction(() => badgeway.state.img);
-    await page.locator('#editor').scrollIntoViewIfNeeded();
+    await pictureOnPhone(page);
     const box = await editorBox(page);
     const start = await placement(page);
     const touch = await fingers(page);
@@ -79,11 +84,7 @@ for (const [what, from, to, widthOf] of PINCHES) {
 }
 
 test('one finger pans and leaves the zoom', async ({ ready: page }) => {
-  await page.setViewportSize(PHONE);
-  await page.click('#mobileNav [data-tab="design"]');
-  await page.setInputFiles('#file', await pictureFile(page, '#c03020'));
-  await page.waitForFunction(() => badgeway.state.img);
-  await page.locator('#editor').scrollIntoViewIfNeeded();
+  await pictureOnPhone(page);
   const box = await editorBox(page);
   const touch = await fingers(page);
   await touch('touchStart', [[box.cx, box.cy]]);
