@@ -34,7 +34,8 @@ class WindowsBuild(unittest.TestCase):
         # Wine hands "start" on to the system opener; a stand-in records it.
         folder = opener_dir(self)
         with open(os.path.join(folder, "xdg-open"), "w") as f:
-            f.write('#!/bin/sh\nprintf "0\\n%s\\n" "$*" > "$(dirname "$0")/record"\n')
+            # Written aside and moved in, so the test never reads a half-written record.
+            f.write('#!/bin/sh\nd=$(dirname "$0")\nprintf "0\\n%s\\n" "$*" > "$d/record.tmp"\nmv "$d/record.tmp" "$d/record"\n')
         env = dict(self.env, PATH=f"{folder}:{os.environ['PATH']}")
         proc = subprocess.Popen(["wine", EXE], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         self.addCleanup(proc.kill)
