@@ -68,11 +68,18 @@ async function photoFiles(page) {
   return files.map((b64, k) => ({ name: `photo-${k}.jpg`, mimeType: 'image/jpeg', buffer: Buffer.from(b64, 'base64') }));
 }
 
+// Chosen together at the 1 inch size, so that each is decoded at a fraction
+// of its size, and that decode also makes its print copy.
+async function addBatch(page, files) {
+  await page.evaluate(() => badgeway.actions.chooseSize('1in'));
+  await showStep(page, 'design');
+  await page.setInputFiles('#file', files);
+}
+
 test('an export pressed while the rasters are being prepared prints every design as rasters prepared on their own do', async ({ ready }, info) => {
   test.setTimeout(240_000);
   const files = await photoFiles(ready);
-  await showStep(ready, 'design');
-  await ready.setInputFiles('#file', files);
+  await addBatch(ready, files);
   await ready.waitForFunction(() => badgeway.state.sheet.length === 6);
   // Preparation starts, and the press comes in the same moment, before any
   // raster is ready.
@@ -90,8 +97,7 @@ test('an export pressed while the rasters are being prepared prints every design
   expect(readyAtPress).toBe(0);
 
   await ready.reload();
-  await showStep(ready, 'design');
-  await ready.setInputFiles('#file', files);
+  await addBatch(ready, files);
   await ready.waitForFunction(() => badgeway.state.sheet.length === 6);
   // Prepared on its own, with nothing more done on the page: the bound only
   // tells a stalled preparation from a slow one.
@@ -101,4 +107,17 @@ test('an export pressed while the rasters are being prepared prints every design
   expect(pressed.bytes.equals(prepared.bytes)).toBe(true);
   // Six designs, six pictures in the file.
   expect(pressed.bytes.toString('latin1').match(/\/DCTDecode/g)).toHaveLength(6);
+
+  // Rasters made again, each from its picture's file alone rather than from
+  // the batch's decode, print the same bytes.
+  await ready.evaluate(() => {
+    const { state, actions, printPrep } = badgeway;
+    const hair = state.hair;
+    actions.setHair(!hair);
+    printPrep.prepareAhead();
+    actions.setHair(hair);
+    printPrep.prepareAhead();
+  });
+  const remade = await download(ready, '#saveTop', info.outputDir);
+  expect(remade.bytes.equals(prepared.bytes)).toBe(true);
 });

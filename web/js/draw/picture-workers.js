@@ -104,7 +104,8 @@ export function hurry() {
 
 // Copies of a picture (its file `blob`), each { scale, bitmap }, one per
 // `targets` entry: { scale } of the picture's size as shown, or { shortPx }
-// on its short side; never above its own size. `jpeg` is its header (see
+// on its short side; never above its own size. A target marked `exact` is
+// made from the decode, never from another copy of the same job. `jpeg` is its header (see
 // jpeg-header.js) with `eighths`, the size to decode it at, or null to decode
 // it whole. `bitmap`, when given, is the whole decode, handed over. Resolves
 // with { width, height, copies }, the picture's size as shown.
@@ -124,6 +125,7 @@ function pictureWorker() {
   const LOBES = 3;
   const BOX_GAP = 2;
   const STRIP_ROWS = 256;
+  const FROM_COPY = 1.5;
 
   function lanczos(x) {
     if (x === 0) return 1;
@@ -485,8 +487,12 @@ function pictureWorker() {
           made.push({ scale: 1, bitmap: await createImageBitmap(whole) });
           continue;
         }
-        // A copy at least twice as fine as this one leaves the filter its factor of 2.
-        const finer = reduced.find((r) => r.scale >= 2 * scale);
+        // A view's copy may be made from a copy of this job at least 1.5 times
+        // as fine: that reduction of a picture already filtered stays sharp
+        // and clean, and costs little. An `exact` one (a print copy) is made
+        // from the decode itself, as it would be alone, so that it comes out
+        // the same either way.
+        const finer = !t.exact && reduced.find((r) => r.scale >= FROM_COPY * scale);
         let data;
         if (finer) data = await reduce(dataSource(finer.data), w, h, opaque);
         // Reduced as stored, then turned upright.

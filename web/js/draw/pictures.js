@@ -118,17 +118,31 @@ const heldPictures = new Set();
 // `forEditor`, the copy the editor needs to show it at zoom 1, both from one
 // decode; a picture that goes straight onto the sheet needs only the kept
 // copy, and each view asks for its own as it shows the picture.
-export async function pictureFromBlob(blob, name, forEditor = true) {
+// `printScale`, when given, tells from the picture's size as shown the scale
+// its print raster will be copied at; a JPEG whose decode for the other
+// copies is no finer than that copy needs makes it from the same decode and
+// keeps it for the raster (see takePrintCopy), so that preparing the raster
+// decodes nothing again.
+export async function pictureFromBlob(blob, name, forEditor = true, printScale = null) {
   const jpeg = await jpegOf(blob);
   const targets = forEditor ? [{ shortPx: firstCopyPx() }, { shortPx: KEPT_PX }] : [{ shortPx: KEPT_PX }];
+  const shown = jpeg && orientedSize(jpeg);
+  let maxScale = shown ? targets[0].shortPx / Math.min(shown.width, shown.height) : 1;
+  const print = shown && printScale ? printScale(shown) : 0;
+  const withPrint = print > 0 && print < 1 && decodeEighths(jpeg, maxScale) <= decodeEighths(jpeg, print);
+  if (withPrint) {
+    // First, so that the smaller copies may be made from it.
+    targets.unshift({ scale: print, exact: true });
+    maxScale = print;
+  }
   let made;
   try {
-    const shown = jpeg && orientedSize(jpeg);
-    made = await copiesOf(blob, jpeg, targets, shown ? targets[0].shortPx / Math.min(shown.width, shown.height) : 1, NOW);
+    made = await copiesOf(blob, jpeg, targets, maxScale, NOW);
   } catch {
     throw new Error(unreadableText(name));
   }
   const pic = { id: nextPictureId++, name, blob, jpeg, width: made.width, height: made.height, copies: [] };
+  if (withPrint) keepPrintCopy(pic, made.copies.shift());
   const [first, kept] = made.copies.map((c) => ({ ...c, views: new Set() }));
   pic.copies.push(first);
   if (!kept || first.scale <= kept.scale) {
@@ -142,6 +156,32 @@ export async function pictureFromBlob(blob, name, forEditor = true) {
   }
   heldPictures.add(pic);
   return pic;
+}
+
+// How long a print copy made with a picture waits for its raster: a design
+// changed meanwhile prints at another scale and needs it no more.
+const PRINT_COPY_WAIT_MS = 20000;
+
+// Print copies made with their pictures, each { scale, bitmap }, until a
+// raster takes it or its wait is over.
+const printCopiesKept = new WeakMap();
+
+function keepPrintCopy(pic, copy) {
+  const kept = { ...copy, views: new Set() };
+  printCopiesKept.set(pic, kept);
+  setTimeout(() => {
+    if (printCopiesKept.get(pic) !== kept) return;
+    printCopiesKept.delete(pic);
+    kept.bitmap.close();
+  }, PRINT_COPY_WAIT_MS);
+}
+
+// The print copy kept with `pic` at exactly `scale`, handed over, or null.
+function takePrintCopy(pic, scale) {
+  const kept = printCopiesKept.get(pic);
+  if (!kept || kept.scale !== scale) return null;
+  printCopiesKept.delete(pic);
+  return kept;
 }
 
 // A picture drawn on a canvas (the samples), at once: its blob is the PNG of
@@ -332,7 +372,8 @@ function sharePrintCopy(pic, scale, priority, place) {
   const byScale = printCopiesMade.get(pic);
   let shared = byScale.get(scale);
   if (!shared) {
-    shared = { promise: makeCopy(pic, scale, priority, place), users: 0 };
+    const kept = takePrintCopy(pic, scale);
+    shared = { promise: kept ? Promise.resolve(kept) : makeCopy(pic, scale, priority, place), users: 0 };
     byScale.set(scale, shared);
   }
   shared.users++;

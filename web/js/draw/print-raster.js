@@ -14,6 +14,13 @@ export function cutRingPx(px) {
   return Math.max(2, Math.round(px * 0.0025));
 }
 
+// The scale, of its size as shown, at which a picture (or anything with its
+// width and height) is copied for a print raster at `size` and `zoom`.
+export function printCopyScale(img, size, zoom) {
+  const px = Math.round(size.cutIn * PRINT_PPI);
+  return artworkScale(img, px, size.cutIn, size.cutIn, zoom);
+}
+
 // One design rendered for print at `size`, with the cut ring when `hair` is
 // on: { jpeg, px }, or null when the browser cannot encode it. The picture's
 // copy is made and the JPEG encoded in the picture workers, at `priority`
@@ -45,7 +52,7 @@ export async function rasterItem(item, size, hair, priority = NOW) {
   // The picture's copy is made from its original at exactly the scale it
   // prints at, so the raster is filtered once and comes out the same each
   // time. A design of text alone has no picture to copy.
-  if (item.img) await withPrintCopy(item.img, artworkScale(item.img, px, size.cutIn, size.cutIn, item.zoom), paint, priority, ready, place);
+  if (item.img) await withPrintCopy(item.img, printCopyScale(item.img, size, item.zoom), paint, priority, ready, place);
   else {
     await ready();
     paint();

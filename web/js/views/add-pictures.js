@@ -1,5 +1,8 @@
+import { sizeOf } from "../units/sizes.js";
+import { state, START } from "../state/state.js";
 import { usePicture, addPictures, recordStep } from "../state/actions.js";
 import { pictureFromBlob } from "../draw/pictures.js";
+import { printCopyScale } from "../draw/print-raster.js";
 import { showMessage, showProgress, showError } from "./message.js";
 
 // Picture files, chosen or dropped. One file becomes the current design;
@@ -34,7 +37,9 @@ async function loadFile(file) {
 // decoded pixels at once than their budget allows), each only as far as its
 // small kept copy but the last, which becomes the current design; puts the
 // pictures on the sheet together at the end, in the order chosen, with the
-// fill and the other design fields as they stand then.
+// fill and the other design fields as they stand then. Each decode also
+// makes the copy its design's print raster starts from, at the size on
+// show and the default crop, so that the raster is ready soon after.
 async function addPictureFiles(files) {
   const pictures = [];
   const skipped = [];
@@ -45,7 +50,8 @@ async function addPictureFiles(files) {
     counting = true;
     progress();
   }, BATCH_MOMENT_MS);
-  const decoding = files.map((file, i) => pictureFromBlob(file, file.name, i === files.length - 1).then(
+  const printScale = (shown) => printCopyScale(shown, sizeOf(state), START.zoom);
+  const decoding = files.map((file, i) => pictureFromBlob(file, file.name, i === files.length - 1, printScale).then(
     (picture) => ({ picture }), (e) => ({ skip: { name: file.name, message: e && e.message } })));
   for (const pending of decoding) {
     if (counting) progress();
