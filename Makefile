@@ -20,7 +20,7 @@ BUILD_DIST_WIN ?= build-dist-win
 DIST ?= dist
 JOBS ?= $(shell nproc)
 
-BUILD_PACKAGES := g++ cmake make libboost-dev
+BUILD_PACKAGES := g++ cmake make libboost-dev clang lld
 RUN_PACKAGES   := $(BUILD_PACKAGES) xdg-utils
 # No xdg-utils here on purpose: the tests put a stand-in opener on PATH.
 TEST_PACKAGES  := $(BUILD_PACKAGES) libgtest-dev python3 util-linux chromium qpdf poppler-utils unzip zip \

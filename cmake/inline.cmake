@@ -1,12 +1,15 @@
 # Usage: cmake -DSOURCE=web/index.html -DENTRY=js/main.js -DBUNDLE=build/web/bundle.js
+#              -DWASM=lanczosWasm=build/web/lanczos.wasm
 #              -DOUTPUT=build/web/index.html -P inline.cmake
 #
 # Replaces every <link rel="stylesheet" href="F"> with <style> holding F, the
 # one <script type="module" src="ENTRY"></script> with <script> holding BUNDLE
-# (ENTRY and the modules it imports, bundled by esbuild), and every
+# (ENTRY and the modules it imports, bundled by esbuild), every
 # <script type="font/woff2" id="I" src="F"></script> with the same element
-# holding F's bytes as hex digits (paths relative to the document), so the
-# served page is one self-contained document.
+# holding F's bytes as hex digits (paths relative to the document), and, for
+# each I=F of WASM, the empty <script type="application/wasm" id="I"></script>
+# with the same element holding the built module F's bytes as hex digits, so
+# the served page is one self-contained document.
 file(READ "${SOURCE}" page)
 get_filename_component(dir "${SOURCE}" DIRECTORY)
 
@@ -50,6 +53,20 @@ foreach(tag IN LISTS fonts)
   endif()
   file(READ "${dir}/${file}" hex HEX)
   string(REPLACE "${tag}" "<script type=\"font/woff2\" id=\"${id}\">${hex}</script>" page "${page}")
+endforeach()
+
+# Modules built with the page, as hex, like the fonts: a script of this type
+# is never run, the picture workers compile it.
+foreach(part IN LISTS WASM)
+  string(REGEX REPLACE "=.*" "" id "${part}")
+  string(REGEX REPLACE "^[^=]*=" "" file "${part}")
+  set(tag "<script type=\"application/wasm\" id=\"${id}\"></script>")
+  string(FIND "${page}" "${tag}" found)
+  if(found EQUAL -1)
+    message(FATAL_ERROR "${SOURCE} has no ${tag} for ${file}")
+  endif()
+  file(READ "${file}" hex HEX)
+  string(REPLACE "${tag}" "<script type=\"application/wasm\" id=\"${id}\">${hex}</script>" page "${page}")
 endforeach()
 
 file(WRITE "${OUTPUT}.tmp" "${page}")

@@ -2,7 +2,11 @@ const { test, expect } = require('./fixtures');
 
 test('the page loads from the program, asks for nothing else, and a reload fetches it again', async ({ page, app }) => {
   const requests = [];
-  page.on('request', (r) => requests.push(new URL(r.url()).pathname));
+  // The picture workers start from blob: addresses made in the page itself.
+  page.on('request', (r) => {
+    const url = new URL(r.url());
+    if (url.protocol !== 'blob:') requests.push(url.pathname);
+  });
   const first = await page.goto(app.url);
   expect(first.status()).toBe(200);
   expect(first.headers()['cache-control']).toBe('no-store');

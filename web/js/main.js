@@ -61,6 +61,9 @@ for (const m of [message, about, controlLimits, nav, sizeCards, editor, placemen
 // The views leave text out until its font is ready and are drawn again then.
 fontsLoaded.then(() => actions.announce(["fonts"]));
 window.addEventListener("resize", () => actions.announce(["screen"]));
+// The picture workers start once the page has drawn, ready for the first pictures.
+if (typeof requestIdleCallback === "function") requestIdleCallback(pictureWorkers.startPool, { timeout: 2000 });
+else setTimeout(pictureWorkers.startPool, 500);
 
 // The one handle tests and benchmarks reach the page by: the live state
 // record and every module's exports under the module's name.

@@ -10,6 +10,8 @@
 // declare the pixels they decode; together the running jobs hold no more than
 // PIXEL_BUDGET of them, except a single job larger than that alone.
 
+import { embeddedBytes } from "../units/embedded.js";
+
 const MAX_WORKERS = 4;
 const PIXEL_BUDGET = 50e6;
 
@@ -25,35 +27,45 @@ function poolSize() {
   return Math.max(1, Math.min(MAX_WORKERS, navigator.hardwareConcurrency || 2));
 }
 
+// The filter's module (lanczos.cpp, built to WebAssembly), embedded in the
+// page by the build; each worker is handed it as it starts.
+let filterBytes = null;
+
 function startWorker() {
   const source = "(" + pictureWorker.toString() + ")();";
   const worker = new Worker(URL.createObjectURL(new Blob([source], { type: "text/javascript" })));
+  if (!filterBytes) filterBytes = embeddedBytes("lanczosWasm");
+  worker.postMessage({ filter: filterBytes });
   const slot = { worker, job: null };
   // A worker that dies (out of memory) fails its job and is replaced.
   worker.onerror = () => {
-    const job = slot.job;
     workers.splice(workers.indexOf(slot), 1);
     worker.terminate();
-    if (job) {
-      heldPixels -= job.pixels;
-      job.reject(new Error("the picture worker stopped"));
-    }
-    dispatch();
+    finish(slot, new Error("the picture worker stopped"));
   };
-  worker.onmessage = (e) => {
-    const job = slot.job;
-    slot.job = null;
-    heldPixels -= job.pixels;
-    if (e.data.error) job.reject(new Error(e.data.error));
-    else job.resolve(e.data.result);
-    dispatch();
-  };
+  worker.onmessage = (e) => finish(slot, e.data.error && new Error(e.data.error), e.data.result);
+  // A result that could not be read back fails its job; the worker goes on.
+  worker.onmessageerror = () => finish(slot, new Error("the picture worker's result could not be read"));
   workers.push(slot);
   return slot;
 }
 
+// Ends the job of `slot` with `error`, or else `result`, and starts what may
+// start now.
+function finish(slot, error, result) {
+  const job = slot.job;
+  slot.job = null;
+  if (job) {
+    heldPixels -= job.pixels;
+    if (error) job.reject(error);
+    else job.resolve(result);
+  }
+  dispatch();
+}
+
 function dispatch() {
   const size = poolSize();
+  for (const job of queue) job.priority = job.priorityOf();
   queue.sort((a, b) => a.priority - b.priority || a.order - b.order || a.id - b.id);
   for (let i = 0; i < queue.length;) {
     const busy = workers.filter((w) => w.job);
@@ -70,8 +82,21 @@ function dispatch() {
     const slot = workers.find((w) => !w.job) || startWorker();
     slot.job = job;
     heldPixels += job.pixels;
-    slot.worker.postMessage({ task: job.task, args: job.args }, job.transfer);
+    try {
+      slot.worker.postMessage({ task: job.task, args: job.args }, job.transfer);
+    } catch (err) {
+      // Arguments that cannot be handed over: the job fails, the worker is free.
+      slot.job = null;
+      heldPixels -= job.pixels;
+      job.reject(err);
+    }
   }
+}
+
+// Starts every worker of the pool, so that the first pictures do not wait
+// for them (start-up calls it in the page's first idle time).
+export function startPool() {
+  while (workers.length < poolSize()) startWorker();
 }
 
 // A place in the queue taken now, for the jobs of one piece of work (a print
@@ -84,21 +109,21 @@ export function queuePlace() {
 
 // Runs `task` in a worker with `args` (handing over `transfer`), holding
 // `pixels` decoded pixels while it runs; resolves with its result. A
-// priority may be a function, asked as the job is queued; `place` is a
-// queuePlace, by default the job's own.
+// priority may be a function, asked again each time the queue is sorted;
+// `place` is a queuePlace, by default the job's own.
 function runJob(task, args, { transfer = [], pixels = 0, priority = NOW, place = 0 } = {}) {
   return new Promise((resolve, reject) => {
     const id = nextJobId++;
-    const job = { id, order: place || id, task, args, transfer, pixels, resolve, reject };
-    job.priority = typeof priority === "function" ? priority() : priority;
+    const priorityOf = typeof priority === "function" ? priority : () => priority;
+    const job = { id, order: place || id, task, args, transfer, pixels, resolve, reject, priorityOf };
     queue.push(job);
     dispatch();
   });
 }
 
-// Jobs done ahead go to the front: the user now waits for them.
+// The queue sorted again after some work's priority has changed (work done
+// ahead that the user now waits for goes to the front; the rest stays behind).
 export function hurry() {
-  for (const job of queue) job.priority = NOW;
   dispatch();
 }
 
@@ -161,17 +186,22 @@ function pictureWorker() {
     return { first, count, weights: Float64Array.from(weights) };
   }
 
-  // Reduces a picture, read in strips of rows from `source` ({ width,
-  // height, read(y0, rows) } giving straight RGBA bytes, or a promise of them), to
-  // tw × th with a Lanczos-3 filter, separable, in premultiplied alpha so
-  // that transparent pixels lend no colour. A large reduction first averages
-  // whole k × k blocks, leaving the Lanczos filter at least a factor of 2 to
-  // do: the blocks' own aliasing then falls where the filter removes it, and
-  // the cost follows the picture's size, not the taps. Only the strip and
-  // the result are ever whole in memory. The weights of every output column
-  // and row are worked out once; the loops below run over typed arrays only.
-  // An `opaque` picture (a JPEG) is filtered in its three colours alone.
-  async function reduce(source, tw, th, opaque = false) {
+  // The filter's inner loops (lanczos.cpp, compiled to WebAssembly): the
+  // exports of its instance, once the pool has handed the worker its bytes.
+  let filter = null;
+
+  // Reduces a picture, read in strips of rows from `source` ({ width, height,
+  // read(y0, rows, into) } writing straight RGBA bytes into `into`, perhaps
+  // as a promise), to tw × th with a Lanczos-3 filter, separable, in
+  // premultiplied alpha so that transparent pixels lend no colour. A large
+  // reduction first averages whole k × k blocks, leaving the Lanczos filter
+  // at least a factor of 2 to do: the blocks' own aliasing then falls where
+  // the filter removes it, and the cost follows the picture's size, not the
+  // taps. Only the strip and the result are ever whole in memory. The taps of
+  // every output column and row are worked out here, once; the loops over
+  // the pixels run in the filter's module, in its memory, laid out below.
+  async function reduce(source, tw, th) {
+    const { memory, reduceStrip, __heap_base: heapBase } = await filter;
     const W = source.width;
     const H = source.height;
     const k = Math.max(1, Math.floor(Math.min(W / tw, H / th) / BOX_GAP));
@@ -184,188 +214,46 @@ function pictureWorker() {
     // The rows across, in a ring of as many as an output row reaches.
     let keep = 0;
     for (let j = 0; j < th; j++) keep = Math.max(keep, vy.count[j]);
-    const channels = opaque ? 3 : 4;
-    const n4 = tw * channels;
-    const ring = new Float32Array(keep * n4);
-    const offsets = new Int32Array(keep);
-    const out = new ImageData(tw, th);
-    let next = 0;
-    const block = new Float64Array(iw * channels);
     // Strips of whole blocks, of an even number of rows.
     const rowsPerStrip = 2 * k * Math.max(1, Math.round(STRIP_ROWS / (2 * k)));
+
+    let end = heapBase.value;
+    const place = (bytes) => {
+      const at = Math.ceil(end / 16) * 16;
+      end = at + bytes;
+      return at;
+    };
+    const strip = place(W * Math.min(rowsPerStrip, H) * 4);
+    const sums = place(iw * 16);
+    const block = place(iw * 16);
+    const ring = place(keep * tw * 16);
+    const hFirst = place(tw * 4);
+    const hCount = place(tw * 4);
+    const hWeights = place(hx.weights.length * 4);
+    const vFirst = place(th * 4);
+    const vCount = place(th * 4);
+    const vAt = place(th * 4);
+    const vWeights = place(vy.weights.length * 4);
+    const acc = place(tw * 16);
+    const out = place(tw * th * 4);
+    if (memory.buffer.byteLength < end) memory.grow(Math.ceil((end - memory.buffer.byteLength) / 65536));
+    const buf = memory.buffer;
+    new Int32Array(buf, hFirst, tw).set(hx.first);
+    new Int32Array(buf, hCount, tw).set(hx.count);
+    new Float32Array(buf, hWeights, hx.weights.length).set(hx.weights);
+    new Int32Array(buf, vFirst, th).set(vy.first);
+    new Int32Array(buf, vCount, th).set(vy.count);
+    new Int32Array(buf, vAt, th).set(vyAt);
+    new Float32Array(buf, vWeights, vy.weights.length).set(vy.weights);
+
+    let next = 0;
     for (let y0 = 0; y0 < H; y0 += rowsPerStrip) {
       const rows = Math.min(rowsPerStrip, H - y0);
-      const px = await source.read(y0, rows);
-      for (let r0 = 0; r0 < rows; r0 += k) {
-        const r1 = Math.min(rows, r0 + k);
-        if (opaque) {
-          if (k === 1) colourRow(px, r0 * W * 4, W, block);
-          else blockRowOpaque(px, W, k, r0, r1, iw, block);
-        } else if (k === 1) premultiplyRow(px, r0 * W * 4, W, block);
-        else blockRow(px, W, k, r0, r1, iw, block);
-        // Across: the row of blocks to tw pixels.
-        const br = (y0 + r0) / k;
-        (opaque ? acrossRowOpaque : acrossRow)(block, ring, (br % keep) * n4, hx.first, hx.count, hx.weights, tw);
-        // Down: every output row whose reach ends here, back to straight alpha.
-        for (; next < th && vy.first[next] + vy.count[next] - 1 <= br; next++) {
-          const count = vy.count[next];
-          for (let t = 0; t < count; t++) offsets[t] = ((vy.first[next] + t) % keep) * n4;
-          if (opaque) downRowOpaque(ring, offsets, count, vy.weights, vyAt[next], tw, out.data, next * tw * 4);
-          else downRow(ring, offsets, count, vy.weights, vyAt[next], n4, out.data, next * n4);
-        }
-      }
+      await source.read(y0, rows, new Uint8Array(buf, strip, W * rows * 4));
+      next = reduceStrip(strip, W, rows, k, iw, y0 / k, sums, block, ring, keep, tw, hFirst, hCount, hWeights,
+        th, vFirst, vCount, vAt, vWeights, acc, out, next);
     }
-    return out;
-  }
-
-  // One row of straight RGBA pixels from `p` of `px`, premultiplied: its
-  // own block when blocks are single pixels.
-  function premultiplyRow(px, p, W, block) {
-    for (let q = 0, end = W * 4; q < end; q += 4, p += 4) {
-      const a = px[p + 3];
-      block[q] = px[p] * a / 255;
-      block[q + 1] = px[p + 1] * a / 255;
-      block[q + 2] = px[p + 2] * a / 255;
-      block[q + 3] = a;
-    }
-  }
-
-  // The average of each k × k block of rows r0 to r1 of the strip `px`,
-  // premultiplied, as `iw` blocks across. The sums are whole numbers, exact
-  // in any order; each block divides once.
-  function blockRow(px, W, k, r0, r1, iw, block) {
-    block.fill(0);
-    for (let r = r0; r < r1; r++) {
-      let p = r * W * 4;
-      for (let b = 0, q = 0; b < iw; b++, q += 4) {
-        const end = Math.min(W, (b + 1) * k);
-        let s0 = 0, s1 = 0, s2 = 0, s3 = 0;
-        for (let x = b * k; x < end; x++, p += 4) {
-          const a = px[p + 3];
-          s0 += px[p] * a;
-          s1 += px[p + 1] * a;
-          s2 += px[p + 2] * a;
-          s3 += a;
-        }
-        block[q] += s0;
-        block[q + 1] += s1;
-        block[q + 2] += s2;
-        block[q + 3] += s3 * 255;
-      }
-    }
-    for (let b = 0, q = 0; b < iw; b++, q += 4) {
-      const n = (r1 - r0) * (Math.min(W, (b + 1) * k) - b * k) * 255;
-      block[q] /= n;
-      block[q + 1] /= n;
-      block[q + 2] /= n;
-      block[q + 3] /= n;
-    }
-  }
-
-  // One row of blocks filtered across to tw pixels, into `ring` at `at`.
-  function acrossRow(block, ring, at, first, count, weights, tw) {
-    for (let j = 0, o = 0, r = at; j < tw; j++, r += 4) {
-      let s0 = 0, s1 = 0, s2 = 0, s3 = 0;
-      for (let t = 0, n = count[j], q = first[j] * 4; t < n; t++, o++, q += 4) {
-        const w = weights[o];
-        s0 += w * block[q];
-        s1 += w * block[q + 1];
-        s2 += w * block[q + 2];
-        s3 += w * block[q + 3];
-      }
-      ring[r] = s0;
-      ring[r + 1] = s1;
-      ring[r + 2] = s2;
-      ring[r + 3] = s3;
-    }
-  }
-
-  // One output row: the `count` rows of the ring at `offsets`, weighted by
-  // `weights` from `w0`, back to straight alpha into `d` at `p`. A pixel
-  // nothing covers stays transparent.
-  function downRow(ring, offsets, count, weights, w0, n4, d, p) {
-    for (let i = 0; i < n4; i += 4) {
-      let s0 = 0, s1 = 0, s2 = 0, s3 = 0;
-      for (let t = 0; t < count; t++) {
-        const w = weights[w0 + t];
-        const q = offsets[t] + i;
-        s0 += w * ring[q];
-        s1 += w * ring[q + 1];
-        s2 += w * ring[q + 2];
-        s3 += w * ring[q + 3];
-      }
-      if (s3 <= 0) continue;
-      d[p + i] = Math.round(s0 * 255 / s3);
-      d[p + i + 1] = Math.round(s1 * 255 / s3);
-      d[p + i + 2] = Math.round(s2 * 255 / s3);
-      d[p + i + 3] = Math.round(s3);
-    }
-  }
-
-  // The same for a picture without transparency, three colours a pixel.
-  function colourRow(px, p, W, block) {
-    for (let q = 0, end = W * 3; q < end; q += 3, p += 4) {
-      block[q] = px[p];
-      block[q + 1] = px[p + 1];
-      block[q + 2] = px[p + 2];
-    }
-  }
-
-  function blockRowOpaque(px, W, k, r0, r1, iw, block) {
-    block.fill(0);
-    for (let r = r0; r < r1; r++) {
-      let p = r * W * 4;
-      for (let b = 0, q = 0; b < iw; b++, q += 3) {
-        const end = Math.min(W, (b + 1) * k);
-        let s0 = 0, s1 = 0, s2 = 0;
-        for (let x = b * k; x < end; x++, p += 4) {
-          s0 += px[p];
-          s1 += px[p + 1];
-          s2 += px[p + 2];
-        }
-        block[q] += s0;
-        block[q + 1] += s1;
-        block[q + 2] += s2;
-      }
-    }
-    for (let b = 0, q = 0; b < iw; b++, q += 3) {
-      const n = (r1 - r0) * (Math.min(W, (b + 1) * k) - b * k);
-      block[q] /= n;
-      block[q + 1] /= n;
-      block[q + 2] /= n;
-    }
-  }
-
-  function acrossRowOpaque(block, ring, at, first, count, weights, tw) {
-    for (let j = 0, o = 0, r = at; j < tw; j++, r += 3) {
-      let s0 = 0, s1 = 0, s2 = 0;
-      for (let t = 0, n = count[j], q = first[j] * 3; t < n; t++, o++, q += 3) {
-        const w = weights[o];
-        s0 += w * block[q];
-        s1 += w * block[q + 1];
-        s2 += w * block[q + 2];
-      }
-      ring[r] = s0;
-      ring[r + 1] = s1;
-      ring[r + 2] = s2;
-    }
-  }
-
-  function downRowOpaque(ring, offsets, count, weights, w0, tw, d, p) {
-    for (let i = 0, n3 = tw * 3; i < n3; i += 3, p += 4) {
-      let s0 = 0, s1 = 0, s2 = 0;
-      for (let t = 0; t < count; t++) {
-        const w = weights[w0 + t];
-        const q = offsets[t] + i;
-        s0 += w * ring[q];
-        s1 += w * ring[q + 1];
-        s2 += w * ring[q + 2];
-      }
-      d[p] = Math.round(s0);
-      d[p + 1] = Math.round(s1);
-      d[p + 2] = Math.round(s2);
-      d[p + 3] = 255;
-    }
+    return new ImageData(new Uint8ClampedArray(buf.slice(out, out + tw * th * 4)), tw, th);
   }
 
   // A whole decode (an ImageBitmap, already upright) read in strips.
@@ -376,14 +264,14 @@ function pictureWorker() {
     return {
       width: W,
       height: bitmap.height,
-      read(y0, rows) {
+      read(y0, rows, into) {
         if (!canvas || canvas.height < rows) {
           canvas = new OffscreenCanvas(W, rows);
           g = canvas.getContext("2d", { willReadFrequently: true });
         }
         g.clearRect(0, 0, W, canvas.height);
         g.drawImage(bitmap, 0, -y0);
-        return g.getImageData(0, 0, W, rows).data;
+        into.set(g.getImageData(0, 0, W, rows).data);
       },
     };
   }
@@ -391,33 +279,33 @@ function pictureWorker() {
   // A copy already made (straight RGBA ImageData), read in strips.
   function dataSource(data) {
     const W = data.width;
-    return { width: W, height: data.height, read: (y0, rows) => data.data.subarray(y0 * W * 4, (y0 + rows) * W * 4) };
+    return {
+      width: W,
+      height: data.height,
+      read: (y0, rows, into) => into.set(data.data.subarray(y0 * W * 4, (y0 + rows) * W * 4)),
+    };
   }
 
   // A decoded frame of WebCodecs, as stored (not turned), read in strips.
   function frameSource(frame) {
     const W = frame.codedWidth;
     const H = frame.codedHeight;
-    let buffer = null;
     let whole = null;
     return {
       width: W,
       height: H,
-      async read(y0, rows) {
+      async read(y0, rows, into) {
         if (!whole) {
           try {
-            if (!buffer || buffer.length < W * rows * 4) buffer = new Uint8Array(W * rows * 4);
-            const strip = buffer.subarray(0, W * rows * 4);
-            await frame.copyTo(strip, { rect: { x: 0, y: y0, width: W, height: rows }, format: "RGBA" });
-            return strip;
+            await frame.copyTo(into, { rect: { x: 0, y: y0, width: W, height: rows }, format: "RGBA" });
+            return;
           } catch {
             // A strip the frame's layout cannot cut: the whole frame at once.
-            buffer = null;
             whole = new Uint8Array(W * H * 4);
             await frame.copyTo(whole, { format: "RGBA" });
           }
         }
-        return whole.subarray(y0 * W * 4, (y0 + rows) * W * 4);
+        into.set(whole.subarray(y0 * W * 4, (y0 + rows) * W * 4));
       },
     };
   }
@@ -476,8 +364,6 @@ function pictureWorker() {
       const turned = frame && jpeg.orientation >= 5;
       const W = whole ? whole.width : turned ? jpeg.height : jpeg.width;
       const H = whole ? whole.height : turned ? jpeg.width : jpeg.height;
-      // A JPEG has no transparency.
-      const opaque = Boolean(jpeg);
       const made = [];
       // Reduced copies, upright, that a later, smaller one may be made from.
       const reduced = [];
@@ -494,10 +380,10 @@ function pictureWorker() {
         // the same either way.
         const finer = !t.exact && reduced.find((r) => r.scale >= FROM_COPY * scale);
         let data;
-        if (finer) data = await reduce(dataSource(finer.data), w, h, opaque);
+        if (finer) data = await reduce(dataSource(finer.data), w, h);
         // Reduced as stored, then turned upright.
-        else if (frame) data = upright(await reduce(frameSource(frame), turned ? h : w, turned ? w : h, opaque), jpeg.orientation);
-        else data = await reduce(bitmapSource(whole), w, h, opaque);
+        else if (frame) data = upright(await reduce(frameSource(frame), turned ? h : w, turned ? w : h), jpeg.orientation);
+        else data = await reduce(bitmapSource(whole), w, h);
         reduced.push({ scale, data });
         made.push({ scale, bitmap: await createImageBitmap(data) });
       }
@@ -522,13 +408,42 @@ function pictureWorker() {
     return { value: bytes, transfer: bytes ? [bytes.buffer] : [] };
   }
 
-  self.onmessage = async (e) => {
-    const { task, args } = e.data;
+  // A first small decode and reduction, so that the first picture handed
+  // over does not also wait for the decoder and the filter to be set up.
+  async function warmUp() {
+    try {
+      const canvas = new OffscreenCanvas(64, 48);
+      canvas.getContext("2d").fillRect(0, 0, 64, 48);
+      const blob = await canvas.convertToBlob({ type: "image/jpeg" });
+      const made = await copies({ blob, jpeg: { width: 64, height: 48, orientation: 1, eighths: 4 }, targets: [{ scale: 0.25 }] });
+      for (const c of made.value.copies) c.bitmap.close();
+    } catch {
+      // The first picture sets them up instead.
+    }
+  }
+
+  async function handle(data) {
+    if ("filter" in data) {
+      filter = data.filter ? WebAssembly.instantiate(data.filter).then((made) => made.instance.exports)
+        : Promise.reject(new Error("the page holds no filter module"));
+      // Each job that needs the filter reports its failure.
+      filter.catch(() => {});
+      await warmUp();
+      return;
+    }
+    const { task, args } = data;
     try {
       const { value, transfer } = await (task === "copies" ? copies(args) : jpegOf(args));
       self.postMessage({ result: value }, transfer);
     } catch (err) {
       self.postMessage({ error: String(err) });
     }
+  }
+
+  // Messages are handled one after another: the filter's memory serves one
+  // reduction at a time.
+  let handled = Promise.resolve();
+  self.onmessage = (e) => {
+    handled = handled.then(() => handle(e.data));
   };
 }

@@ -2,6 +2,7 @@ import { PT_PER_IN } from "../units/units.js";
 import { FONTS, SUBSET_RANGES, fontOf, fontElementId } from "../units/fonts.js";
 import { RANGES, rangeError } from "../units/ranges.js";
 import { isHexColour } from "../units/numbers.js";
+import { hexBytes } from "../units/embedded.js";
 import { TEXT_LINES, hasText } from "../state/state.js";
 
 // Text on a pin: a line curved along the top of the safe circle, one along its
@@ -19,12 +20,6 @@ const graphemes = new Intl.Segmenter(undefined, { granularity: "grapheme" });
 // The embedded fonts by id, each a list of its subsets' faces, once loadFonts
 // has handed them to the page.
 const fontFaces = new Map();
-
-function hexBytes(hex) {
-  const bytes = new Uint8Array(hex.length >> 1);
-  for (let i = 0; i < bytes.length; i++) bytes[i] = parseInt(hex.substr(i * 2, 2), 16);
-  return bytes;
-}
 
 // Hands every embedded font to the page's font set and resolves when all have
 // been decoded (or failed to). The hex text is dropped once it is bytes.

@@ -51,8 +51,12 @@ async function addPictureFiles(files) {
     progress();
   }, BATCH_MOMENT_MS);
   const printScale = (shown) => printCopyScale(shown, sizeOf(state), START.zoom);
-  const decoding = files.map((file, i) => pictureFromBlob(file, file.name, i === files.length - 1, printScale).then(
-    (picture) => ({ picture }), (e) => ({ skip: { name: file.name, message: e && e.message } })));
+  const last = files.length - 1;
+  const decode = (i) => pictureFromBlob(files[i], files[i].name, i === last, printScale).then(
+    (picture) => ({ picture }), (e) => ({ skip: { name: files[i].name, message: e && e.message } }));
+  // The last, which the editor shows larger, is the most work: it starts first.
+  const lastDecoding = decode(last);
+  const decoding = files.map((file, i) => (i === last ? lastDecoding : decode(i)));
   for (const pending of decoding) {
     if (counting) progress();
     const { picture, skip } = await pending;
