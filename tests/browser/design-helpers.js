@@ -74,4 +74,17 @@ function workOnPage(page) {
   }));
 }
 
-module.exports = { workOnPage, TALL, openDesign, quadrantFile, dropFile, markPicture, waitForNewPicture, loadByDrop, placement };
+// Makes work that a refused file must leave as it was, on a page showing a
+// design: a second design on the sheet, a changed current design and a typed
+// PDF name, ending on the sheet step. Resolves with its snapshot.
+async function workToKeep(page) {
+  await page.click('#sampleGold');
+  await page.click('#addSheet');
+  await page.click('#zoomIn');
+  await page.click('#nav [data-tab="preview"]');
+  await page.fill('#pdfName', 'keep me');
+  await page.locator('#pdfName').blur();
+  return workOnPage(page);
+}
+
+module.exports = { workOnPage, workToKeep, TALL, openDesign, quadrantFile, dropFile, markPicture, waitForNewPicture, loadByDrop, placement };

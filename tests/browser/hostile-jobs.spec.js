@@ -4,7 +4,7 @@
 // as it was.
 const zlib = require('zlib');
 const { test, expect } = require('./fixtures');
-const { dropFile, workOnPage } = require('./design-helpers');
+const { dropFile, workOnPage, workToKeep } = require('./design-helpers');
 
 async function showStep(page, tab) {
   await page.click(`#nav [data-tab="${tab}"]`);
@@ -44,14 +44,8 @@ test('the nastiest job files are refused by Open job and by a drop, naming the f
   await showStep(page, 'design');
   await page.click('#sample');
   await page.click('#addSheet');
-  await page.click('#sampleGold');
-  await page.click('#addSheet');
-  await page.click('#zoomIn');
-  await showStep(page, 'preview');
-  await page.fill('#pdfName', 'keep me');
-  await page.locator('#pdfName').blur();
+  const before = await workToKeep(page);
   const work = () => workOnPage(page);
-  const before = await work();
   const banner = page.locator('#banner');
 
   for (const [name, bytes, reason] of jobs) {

@@ -5,7 +5,7 @@ const { execFileSync } = require('child_process');
 const fs = require('fs');
 const path = require('path');
 const { test, expect } = require('./fixtures');
-const { quadrantFile, dropFile, workOnPage } = require('./design-helpers');
+const { quadrantFile, dropFile, workOnPage, workToKeep } = require('./design-helpers');
 const { download } = require('../pdf/pdf-tools');
 
 async function showStep(page, tab) {
@@ -159,14 +159,8 @@ test('a bad job file is refused with a message naming the problem, and the work 
   };
 
   // Work that must survive every refusal: a second design on the sheet and a changed current one.
-  await page.click('#sampleGold');
-  await page.click('#addSheet');
-  await page.click('#zoomIn');
-  await showStep(page, 'preview');
-  await page.fill('#pdfName', 'keep me');
-  await page.locator('#pdfName').blur();
+  const before = await workToKeep(page);
   const work = () => workOnPage(page);
-  const before = await work();
   // A refusal is said in the banner as an error, never in a dialog.
   const dialogs = [];
   page.on('dialog', (d) => { dialogs.push(d.message()); d.accept(); });
