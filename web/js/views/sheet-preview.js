@@ -73,13 +73,11 @@ export function drawLetter() {
     ctx.translate(cell.x * s, cell.y * s);
     ctx.scale(lay.scale.x, lay.scale.y);
     const disc = () => circle(ctx, d / 2, d / 2, d / 2 - 0.5);
-    disc();
-    if (item) {
-      ctx.save();
-      ctx.clip();
-      drawArtwork(ctx, item, d, size.cutIn, size);
-      ctx.restore();
-    } else {
+    // drawArtwork keeps the design to its cut circle, which ends where the
+    // outline drawn over it ends: a second clip here would cost a mask a pin.
+    if (item) drawArtwork(ctx, item, d, size.cutIn, size);
+    else {
+      disc();
       ctx.fillStyle = "rgba(168,154,132,0.55)";
       ctx.fill();
     }
