@@ -1,5 +1,5 @@
-// The picture workers: a small pool, one per core (at most 4), started on
-// first use from this page's own text, that decode pictures at no more than
+// The picture workers: a small pool, one per core (at most 4), started from
+// this page's own text in its first idle time, that decode pictures at no more than
 // the size a use needs, reduce them with the Lanczos-3 filter and encode
 // print rasters as JPEG, so that the page's own thread stays free and every
 // core works.

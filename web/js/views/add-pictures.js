@@ -56,7 +56,7 @@ async function addPictureFiles(files) {
     (picture) => ({ picture }), (e) => ({ skip: { name: files[i].name, message: e && e.message } }));
   // The last, which the editor shows larger, is the most work: it starts first.
   const lastDecoding = decode(last);
-  const decoding = files.map((file, i) => (i === last ? lastDecoding : decode(i)));
+  const decoding = files.map((_, i) => (i === last ? lastDecoding : decode(i)));
   for (const pending of decoding) {
     if (counting) progress();
     const { picture, skip } = await pending;
