@@ -50,7 +50,7 @@ async function addOnce(page, buttons = ['addNames']) {
     const pressed = performance.now() - t0;
     await badgeway.pictures.picturesSettled();
     await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
-    return { pressed, drawn: performance.now() - t0, pins: badgeway.layout.expandPlacements(badgeway.state.sheet, 30, false).length };
+    return { pressed, drawn: performance.now() - t0, pins: badgeway.sheet.expandPlacements(badgeway.state.sheet, 30, false).length };
   }, buttons);
 }
 

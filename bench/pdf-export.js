@@ -45,14 +45,10 @@ async function instrument(page) {
 // writer, which must come out at the saved file's size.
 async function writerAlone(page, savedBytes) {
   const { ms, size } = await page.evaluate(async () => {
-    const { state, sizes, papers, paper, layout, pageStream, pdfDocument, pdfWriter, printPrep } = badgeway;
-    const size = sizes.sizeOf(state);
-    const sheetPaper = papers.paperOf(state.paper);
-    const lay = layout.layout(size.cutIn, state.gap, sheetPaper, paper.scaleOf(state), state.margin, state.arrange);
-    const shown = layout.sheetShown(state);
-    const placements = layout.expandPlacements(shown.items, lay.count, shown.fill);
+    const { state, sheet, pageStream, pdfDocument, pdfWriter, printPrep } = badgeway;
+    const { size, paper, lay, placements } = sheet.sheetPlan(state);
     const rasters = await Promise.all(placements.map((p) => printPrep.printRaster(p, size, state.hair)));
-    const objects = pdfDocument.pdfObjects(pageStream.sheetPages(rasters, lay, size, state.hair), sheetPaper);
+    const objects = pdfDocument.pdfObjects(pageStream.sheetPages(rasters, lay, size, state.hair), paper);
     const t0 = performance.now();
     const blob = pdfWriter.assemblePdf(objects);
     return { ms: performance.now() - t0, size: blob.size };

@@ -2,6 +2,7 @@
 // opens it in the default browser.
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string_view>
 #include <thread>
 
@@ -29,9 +30,9 @@ int main(int argc, char** argv) {
 
     boost::asio::io_context io(1);
     boost::system::error_code ec;
-    tcp::acceptor listener = listenLoopback(io, ec);
+    std::optional<tcp::acceptor> listener = listenLoopback(io, ec);
     if (ec) fatal("Badgeway could not open a local port: %v", ec);
-    unsigned short port = listener.local_endpoint(ec).port();
+    unsigned short port = listener->local_endpoint(ec).port();
     if (ec) fatal("Badgeway could not open a local port: %v", ec);
     std::string address = "http://127.0.0.1:" + std::to_string(port) + "/";
 
@@ -48,6 +49,6 @@ int main(int argc, char** argv) {
     std::printf("Badgeway is running at %s\nClose this window to quit.\n", address.c_str());
     std::fflush(stdout);
 
-    ec = serve(io, listener, std::ref(router));
-    fatal("%v", ec);
+    ec = serve(io, *listener, std::ref(router));
+    fatal("Badgeway could not accept connections: %v", ec);
 }

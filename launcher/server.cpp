@@ -52,6 +52,17 @@ void notFound(Response& res) {
     plainText(res, http::status::not_found, notFoundText);
 }
 
+// The first socket on a loop makes the loop's reactor, which takes
+// descriptors of its own; with none left that throws, so it is done here.
+boost::system::error_code makeReactor(asio::io_context& loop) {
+    try {
+        tcp::socket probe(loop);
+    } catch (const boost::system::system_error& e) {
+        return e.code();
+    }
+    return {};
+}
+
 bool isParseError(const beast::error_code& ec) {
     return ec.category() == beast::error_code(http::error::bad_target).category();
 }
@@ -178,8 +189,8 @@ public:
             // A connection reset before it was taken, or no descriptor free
             // for it right now, is one connection's trouble, not the server's.
             if (ec == asio::error::connection_aborted || ec == asio::error::connection_reset) return accept();
-            if (ec == asio::error::no_descriptors || ec == asio::error::no_buffer_space ||
-                ec == asio::error::no_memory) {
+            if (ec == asio::error::no_descriptors || ec == boost::system::errc::too_many_files_open_in_system ||
+                ec == asio::error::no_buffer_space || ec == asio::error::no_memory) {
                 pause_.expires_after(acceptPause);
                 pause_.async_wait([this](beast::error_code) { accept(); });
                 return;
@@ -267,17 +278,18 @@ void Router::operator()(const Request& req, Response& res) const {
     best->second(req, res);
 }
 
-tcp::acceptor listenLoopback(asio::io_context& io, boost::system::error_code& ec) {
+std::optional<tcp::acceptor> listenLoopback(asio::io_context& io, boost::system::error_code& ec) {
+    if ((ec = makeReactor(io))) return std::nullopt;
     tcp::acceptor acceptor(io);
     tcp::endpoint endpoint(asio::ip::make_address_v4("127.0.0.1"), 0);
-    if (acceptor.open(endpoint.protocol(), ec)) return acceptor;
+    if (acceptor.open(endpoint.protocol(), ec)) return std::nullopt;
 #ifndef _WIN32
     // Keep the listener out of the browser opener's process, or the browser
     // would hold the port after the program has ended.
     ::fcntl(acceptor.native_handle(), F_SETFD, FD_CLOEXEC);
 #endif
-    if (acceptor.bind(endpoint, ec)) return acceptor;
-    acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    if (acceptor.bind(endpoint, ec) || acceptor.listen(asio::socket_base::max_listen_connections, ec))
+        return std::nullopt;
     return acceptor;
 }
 
@@ -288,9 +300,22 @@ boost::system::error_code serve(asio::io_context& io, tcp::acceptor& acceptor, H
     // is shared between threads but what is read-only.
     std::vector<std::unique_ptr<asio::io_context>> helpers;
     std::vector<asio::io_context*> loops{&io};
-    for (unsigned i = 1; i < std::thread::hardware_concurrency(); ++i) {
-        helpers.push_back(std::make_unique<asio::io_context>(1));
-        loops.push_back(helpers.back().get());
+    {
+        // The further loops are a help, not a need: while they take descriptors
+        // for their reactors a spare socket holds one back for connections, and
+        // a loop the system has none left for is done without. No spare at all
+        // means not one connection would fit.
+        tcp::socket spare(io);
+        boost::system::error_code ec;
+        if (spare.open(tcp::v4(), ec)) return ec;
+        for (unsigned i = 1; i < std::thread::hardware_concurrency(); ++i) {
+            helpers.push_back(std::make_unique<asio::io_context>(1));
+            if (makeReactor(*helpers.back())) {
+                helpers.pop_back();
+                break;
+            }
+            loops.push_back(helpers.back().get());
+        }
     }
     Listener listener(loops, acceptor, handler, timeout);
     listener.accept();

@@ -3,6 +3,7 @@
 // embedded tree wrapped by withNoCache, and an asynchronous HTTP/1.1 server.
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -43,15 +44,16 @@ private:
     std::vector<std::pair<std::string, Handler>> routes_;
 };
 
-// Opens a listener on 127.0.0.1 at a port the system picks.
-tcp::acceptor listenLoopback(boost::asio::io_context& io, boost::system::error_code& ec);
+// Opens a listener on 127.0.0.1 at a port the system picks; none on an error.
+std::optional<tcp::acceptor> listenLoopback(boost::asio::io_context& io, boost::system::error_code& ec);
 
 // How long a connection may sit between requests, or take over one request or
 // answer, before it is closed.
 constexpr std::chrono::steady_clock::duration idleTimeout = std::chrono::seconds(30);
 
-// Accepts and serves connections on `acceptor` until accepting fails; returns
-// that error. Connections are served concurrently, on the calling thread
-// (running `io`) and one more thread for each further core.
+// Accepts and serves connections on `acceptor` until accepting fails, or at
+// once if no descriptor is left for a connection; returns that error.
+// Connections are served concurrently, on the calling thread (running `io`)
+// and one more thread for each further core the descriptors allow.
 boost::system::error_code serve(boost::asio::io_context& io, tcp::acceptor& acceptor, Handler handler,
                                 std::chrono::steady_clock::duration timeout = idleTimeout);

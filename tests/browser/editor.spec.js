@@ -271,8 +271,8 @@ test('a photo turned by its EXIF orientation shows and prints upright', async ({
 
   // The print raster is made from the file again: upright too.
   const printed = await page.evaluate(async () => {
-    const { state, printRaster, layout, sizes } = badgeway;
-    const r = await printRaster.rasterItem(layout.currentItem(state), sizes.sizeOf(state), state.hair);
+    const { state, printRaster, sheet, sizes } = badgeway;
+    const r = await printRaster.rasterItem(sheet.currentItem(state), sizes.sizeOf(state), state.hair);
     const c = document.createElement('canvas');
     c.width = c.height = r.px;
     const g = c.getContext('2d');

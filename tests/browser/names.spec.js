@@ -21,9 +21,9 @@ function warnings(page) {
 // The pins the sheet would print now, as [id, top, center, bottom].
 function pins(page) {
   return page.evaluate(() => {
-    const { state, layout } = badgeway;
-    const shown = layout.sheetShown(state);
-    return layout.expandPlacements(shown.items, 1, false).map((p) => [p.id, p.textTop, p.textCenter, p.textBottom]);
+    const { state, sheet } = badgeway;
+    const shown = sheet.sheetShown(state);
+    return sheet.expandPlacements(shown.items, 1, false).map((p) => [p.id, p.textTop, p.textCenter, p.textBottom]);
   });
 }
 
@@ -53,7 +53,7 @@ test('a pasted list becomes one sheet entry of a pin per name; undo takes it bac
   expect((await pins(page)).map((p) => p[1]).join(' ')).toBe('Ada Ada Lin Lin');
 
   // Undo goes back through the update, the quantity and the add.
-  const onSheet = () => page.evaluate(() => badgeway.layout.expandPlacements(badgeway.state.sheet, 1, false).length);
+  const onSheet = () => page.evaluate(() => badgeway.sheet.expandPlacements(badgeway.state.sheet, 1, false).length);
   const seen = [await onSheet()];
   for (let i = 0; i < 10 && seen[seen.length - 1] > 0; i++) {
     await page.click('#undo');
@@ -106,8 +106,8 @@ test('a long name is drawn smaller to fit; one too long even at 60 % is listed, 
   await page.fill('#namesText', 'Ann\nMaximiliana Wolfe\nBartholomew Fitzgerald-Montgomery\n');
   // The pins' center lines as the print lays them out at the 2.25 inch size.
   const plans = () => page.evaluate(() => {
-    const { state, sizes, layout, text, units } = badgeway;
-    return layout.namePins(layout.currentItem(state)).map(({ pin }) => {
+    const { state, sizes, sheet, text, units } = badgeway;
+    return sheet.namePins(sheet.currentItem(state)).map(({ pin }) => {
       const l = text.textPlan(pin, units.PT_PER_IN, sizes.sizeOf(state).safeIn).center;
       return { scale: l.scale, fits: l.fits };
     });
@@ -124,9 +124,9 @@ test('a long name is drawn smaller to fit; one too long even at 60 % is listed, 
 
   // Drawn: the shrunk name's ink is narrower than it is at full size, and inside the safe circle.
   const inkWidth = (fit) => page.evaluate((fit) => {
-    const { state, sizes, layout, artwork } = badgeway;
+    const { state, sizes, sheet, artwork } = badgeway;
     const size = sizes.sizeOf(state);
-    const { pin } = layout.namePins(layout.currentItem(state))[1];
+    const { pin } = sheet.namePins(sheet.currentItem(state))[1];
     const px = Math.round(size.cutIn * 300);
     const canvas = document.createElement('canvas');
     canvas.width = canvas.height = px;

@@ -74,7 +74,7 @@ test.describe('the pin spacing controls', () => {
     expect(await counter(ready)).toBe('0 pins · 1 page');
     await gap.fill('0.35');
     await expect(ready.locator('#gapVal')).toHaveText('0.35 in');
-    expect(await ready.evaluate(() => badgeway.state.gap)).toBe(0.35000000000000003);
+    expect(await ready.evaluate(() => badgeway.state.gap)).toBe(0.35);
     expect(await counter(ready)).toBe('0 pins · 1 page');
   });
 

@@ -157,7 +157,7 @@ test('quantities stay within 1 to 99, and − and + are disabled at their ends',
   await expect(minus).toBeEnabled();
   await page.click('#addSheet2');
   expect(await qty()).toBe(99);
-  await expect(page.locator('#banner')).toHaveText('Another copy of Design 1 added to the sheet');
+  await expect(page.locator('#banner')).toHaveText('Design 1 is on the sheet 99 times already, the most one design takes.');
   await expect(rows(page).first().locator('input.item-qty')).toHaveValue('99');
 
   await minus.click();

@@ -21,6 +21,7 @@ BINARY = os.environ.get("BADGEWAY_BIN", "build/badgeway")
 PAGE = os.environ.get("BADGEWAY_PAGE", "build/web/index.html")
 MESSAGE = re.compile(rb"Badgeway is running at http://127\.0\.0\.1:(\d+)/\nClose this window to quit\.\n")
 FATAL_PORT = "Badgeway could not open a local port: "
+FATAL_ACCEPT = "Badgeway could not accept connections: "
 
 # A stand-in for the system's opener: records when it ran, with what, and
 # which files it inherited, then talks on both of its outputs.
@@ -87,18 +88,31 @@ def read_until(stream, pattern, timeout=10):
     return out
 
 
+def files_limit(limit):
+    """A preexec_fn allowing the program `limit` descriptors, or any number for None."""
+    def apply():
+        if limit:
+            resource.setrlimit(resource.RLIMIT_NOFILE, (limit, limit))
+    return apply
+
+
+def assert_fatal_line(test, err, prefix):
+    """`err` is one line: `prefix` and the error's text."""
+    lines = err.decode().splitlines(keepends=True)
+    test.assertEqual(len(lines), 1, err)
+    test.assertTrue(lines[0].startswith(prefix) and lines[0].endswith("\n"), err)
+    test.assertGreater(len(lines[0].strip()), len(prefix), "the error's text is missing")
+
+
 class Program:
     """The built program with PATH set to `path`, stopped at the end of the test."""
 
     def __init__(self, test, path, limit_files=None):
         env = dict(os.environ, PATH=path)
-
-        def limit():
-            if limit_files:
-                resource.setrlimit(resource.RLIMIT_NOFILE, (limit_files, limit_files))
-
-        self.proc = subprocess.Popen([BINARY], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                     preexec_fn=limit)
+        # Standard input is open, so the descriptors a limit leaves are counted
+        # the same however the tests are run.
+        self.proc = subprocess.Popen([BINARY], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE, preexec_fn=files_limit(limit_files))
         self.started = time.time()
         test.addCleanup(self.stop)
         self.stdout = read_until(self.proc.stdout, MESSAGE)
@@ -186,10 +200,7 @@ sys.stdout.buffer.write(repr((r.returncode, r.stdout, r.stderr)).encode())
         status, out, err = eval(done.stdout)
         self.assertEqual(status, 1)
         self.assertEqual(out, b"")
-        lines = err.decode().splitlines(keepends=True)
-        self.assertEqual(len(lines), 1, err)
-        self.assertTrue(lines[0].startswith(FATAL_PORT) and lines[0].endswith("\n"), err)
-        self.assertGreater(len(lines[0].strip()), len(FATAL_PORT), "the error's text is missing")
+        assert_fatal_line(self, err, FATAL_PORT)
         self.assertIsNone(read_record(folder, wait=0.5), "a browser was started")
 
     def test_version_and_usage_answer_at_once_and_start_no_browser(self):
@@ -222,13 +233,26 @@ sys.stdout.buffer.write(repr((r.returncode, r.stdout, r.stderr)).encode())
         status, _, body = get(program.port)
         self.assertEqual((status, body), (200, page_bytes()))
 
-    def test_running_out_of_descriptors_does_not_end_the_server(self):
-        program = Program(self, opener_dir(self), limit_files=24)
-        held = [socket.create_connection(("127.0.0.1", program.port), timeout=5) for _ in range(40)]
-        for s in held:
-            s.close()
-        self.assertEqual(get(program.port)[0], 200)
-        self.assertIsNone(program.proc.poll())
+    def test_running_out_of_descriptors_is_fatal_at_start_and_passes_while_serving(self):
+        # With 4 descriptors the event loop cannot make its own, with 7 none is
+        # left for a connection; with 8 there are none for the further cores'
+        # loops, with 24 there are, and 40 connections run out of them either way.
+        cases = [(4, FATAL_PORT), (7, FATAL_ACCEPT), (8, None), (24, None)]
+        for limit, fatal in cases:
+            with self.subTest(limit=limit):
+                if fatal:
+                    done = subprocess.run([BINARY], env=dict(os.environ, PATH=opener_dir(self)),
+                                          stdin=subprocess.DEVNULL, capture_output=True, timeout=10,
+                                          preexec_fn=files_limit(limit))
+                    self.assertEqual(done.returncode, 1, done.stderr)
+                    assert_fatal_line(self, done.stderr, fatal)
+                    continue
+                program = Program(self, opener_dir(self), limit_files=limit)
+                held = [socket.create_connection(("127.0.0.1", program.port), timeout=5) for _ in range(40)]
+                for s in held:
+                    s.close()
+                self.assertEqual(get(program.port)[0], 200)
+                self.assertIsNone(program.proc.poll())
 
 
 if __name__ == "__main__":

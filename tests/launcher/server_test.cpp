@@ -35,7 +35,7 @@ public:
         router_.handle("/", withNoCache(fileHandler(FileTree::embedded().sub("web", treeError))));
         EXPECT_FALSE(treeError);
         boost::system::error_code ec;
-        acceptor_.emplace(listenLoopback(io_, ec));
+        acceptor_ = listenLoopback(io_, ec);
         EXPECT_FALSE(ec) << ec.message();
         port_ = acceptor_->local_endpoint().port();
         thread_ = std::thread([this, timeout] { serve(io_, *acceptor_, std::cref(router_), timeout); });

@@ -4,7 +4,8 @@
 // and what the sheet step says about the arrangement.
 import { describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { customSizeError, calibrationError, marginError, printScale } from "../../web/js/draw/paper.js";
+import { customSizeError, calibrationError, printScale } from "../../web/js/draw/paper.js";
+import { marginError } from "../../web/js/draw/sheet.js";
 import { betterArrangement, sheetSummary } from "../../web/js/views/arrangement.js";
 import { textError } from "../../web/js/draw/text.js";
 import { rangeError } from "../../web/js/units/ranges.js";

@@ -174,6 +174,12 @@ describe("the job checks", () => {
     // A margin between hundredths is held to them, as the field holds it.
     assert.equal(checkJob(spoilt((m) => { m.margin = 0.254; })).fields.margin, 0.25);
     assert.ok(!("laterField" in job.fields) && !("laterToo" in job.designs[0]));
+    // A remembered custom size is held to the paper only while it is in use:
+    // the page saves one too large for A4 while a catalogue size prints.
+    assert.equal(reasonOf(spoilt((m) => { Object.assign(m, { sizeId: "2-25in", customFace: 160, customCut: 190, paper: "a4" }); })), "accepted");
+    // Values between steps are rounded as the fields round them, then checked: 0.115 is a margin of 0.12.
+    assert.deepEqual(["margin", "gap", "calX", "customFace"].map((k) => checkJob(spoilt((m) => { Object.assign(m, { margin: 0.115, gap: 0.574, calX: 99.55, customFace: 57.96 }); })).fields[k]),
+      [0.12, 0.57, 99.6, 58]);
     // A sheet entry of text alone is a design, and so is one of names alone.
     assert.equal(reasonOf(spoilt((m) => { m.designs[0].picture = null; m.designs[0].textBottom = "GO"; })), "accepted");
     assert.equal(reasonOf(spoilt((m) => { m.designs[0].picture = null; m.designs[0].namesText = "Ana\nBo"; })), "accepted");
@@ -194,27 +200,30 @@ describe("the job checks", () => {
       ["designs that are no list", spoilt((m) => { m.designs = "Design 1"; }), "its list of designs is damaged."],
       ["a design that is no record", spoilt((m) => { m.designs.push(null); }), "design 2 is missing."],
       ["a current design that is no record", spoilt((m) => { m.current = 5; }), "the current design is missing."],
-      ["a spacing of 2 in", spoilt((m) => { m.gap = 2; }), "the pin spacing 2 is out of range."],
-      ["a margin of 0.1 in", spoilt((m) => { m.margin = 0.1; }), "the margin 0.1 is out of range."],
+      ["a spacing of 2 in", spoilt((m) => { m.gap = 2; }), "its sheet cannot be printed: The pin spacing must be from 0 to 1.5 in."],
+      ["a margin of 0.1 in", spoilt((m) => { m.margin = 0.1; }), "its sheet cannot be printed: The margin must be from 0.12 to 1 in."],
       ["a margin as text", spoilt((m) => { m.margin = "0.25"; }), 'the margin "0.25" is out of range.'],
-      ["an unknown arrangement", spoilt((m) => { m.arrange = "hexagons"; }), 'the arrangement "hexagons" is out of range.'],
+      ["an unknown arrangement", spoilt((m) => { m.arrange = "hexagons"; }), "its sheet cannot be printed: Choose rows, staggered rows or most pins."],
       ["a 6 inch pin at a 1 in margin, printed large", spoilt((m) => { Object.assign(m, { sizeId: "6in", margin: 1, calX: 95 }); }),
-        "its pin does not fit on the page: A 6 inch pin (6.5 in cut) does not fit on letter paper at a 1 in margin with this printer correction."],
-      ["a custom size too large for its margin", spoilt((m) => { Object.assign(m, { customFace: 160, customCut: 180, margin: 0.75 }); }),
-        "its custom size is out of range: A 180 mm cut does not fit on letter paper at a 0.75 in margin: at most 177.8 mm."],
-      ["an unknown size", spoilt((m) => { m.sizeId = "9in"; }), 'the pin size "9in" is out of range.'],
-      ["a paper not in the list", spoilt((m) => { m.paper = "b5"; }), 'the paper "b5" is out of range.'],
-      ["a ruler read as 120 mm", spoilt((m) => { m.calX = 120; }), "the printer correction 120 is out of range."],
+        "its sheet cannot be printed: A 6 inch pin (6.5 in cut) does not fit on letter paper at a 1 in margin with this printer correction."],
+      ["a custom size too large for its margin", spoilt((m) => { Object.assign(m, { sizeId: "custom", customFace: 160, customCut: 180, margin: 0.75 }); }),
+        "its sheet cannot be printed: A 180 mm cut does not fit on letter paper at a 0.75 in margin: at most 177.8 mm."],
+      ["an unknown size", spoilt((m) => { m.sizeId = "9in"; }), "its sheet cannot be printed: Choose one of the pin sizes."],
+      ["a paper not in the list", spoilt((m) => { m.paper = "b5"; }), "its sheet cannot be printed: Choose Letter, A4 or Legal paper."],
+      ["a ruler read as 120 mm", spoilt((m) => { m.calX = 120; }), "its sheet cannot be printed: A 100 mm ruler should measure 90 to 110 mm. Check that the test page was printed at 100 % and measure again."],
       ["a ruler reading as text", spoilt((m) => { m.calY = "99"; }), 'the printer correction "99" is out of range.'],
       ["a setting that is no switch", spoilt((m) => { m.fillRest = "yes"; }), 'the leftover-slot setting "yes" is out of range.'],
       ["a PDF name that is no text", spoilt((m) => { m.pdfName = 5; }), "the PDF file name 5 is out of range."],
       ["a custom cut smaller than its face", spoilt((m) => { m.customFace = 58; m.customCut = 50; }),
-        "its custom size is out of range: The cut must be 2 to 30 mm larger than the face: 60 to 88 mm."],
-      ["a custom size too large for its paper", spoilt((m) => { Object.assign(m, { customFace: 160, customCut: 190, paper: "a4" }); }),
-        "its custom size is out of range: A 190 mm cut does not fit on A4 paper: at most 184.6 mm."],
-      ["a custom size too large with its correction", spoilt((m) => { Object.assign(m, { customFace: 160, customCut: 190, calX: 99 }); }),
-        "its custom size is out of range: A 190 mm cut does not fit on letter paper with this printer correction: at most 188.5 mm."],
+        "its sheet cannot be printed: The cut must be 2 to 30 mm larger than the face: 60 to 88 mm."],
+      ["a custom size too large for its paper", spoilt((m) => { Object.assign(m, { sizeId: "custom", customFace: 160, customCut: 190, paper: "a4" }); }),
+        "its sheet cannot be printed: A 190 mm cut does not fit on A4 paper: at most 184.6 mm."],
+      ["a custom size too large with its correction", spoilt((m) => { Object.assign(m, { sizeId: "custom", customFace: 160, customCut: 190, calX: 99 }); }),
+        "its sheet cannot be printed: A 190 mm cut does not fit on letter paper with this printer correction: at most 188.5 mm."],
       ["a rotation past 180°", spoilt((m) => { m.current.rotation = 200; }), "the current design's rotation 200 is out of range."],
+      // Fields are named in the page's own words.
+      ["a top text that is no text", spoilt((m) => { m.current.textTop = 123; }), "the current design's top text 123 is out of range."],
+      ["an outline width that is no number", spoilt((m) => { m.designs[0].textOutlineWidth = "2"; }), "Design 1's outline width \"2\" is out of range."],
       ["a pan as text", spoilt((m) => { m.current.panX = "0"; }), 'the current design\'s pan "0" is out of range.'],
       ["a zoom beyond the slider", spoilt((m) => { m.designs[0].zoom = 9; }), "Design 1's zoom 9 is out of range."],
       ["a quantity of 100", spoilt((m) => { m.designs[0].qty = 100; }), "Design 1's quantity 100 is out of range."],
@@ -239,7 +248,7 @@ describe("the job checks", () => {
       // the stack and a long one made a message of megabytes.
       ["a format nested thousands deep", spoilt((m) => { m.format = JSON.parse("[".repeat(10_000) + "]".repeat(10_000)); }),
         "it was made in job format […], which this version of Badgeway cannot read."],
-      ["a pin size of a megabyte", spoilt((m) => { m.sizeId = "x".repeat(2 ** 20); }), `the pin size "${"x".repeat(38)}… is out of range.`],
+      ["a pin size of a megabyte", spoilt((m) => { m.sizeId = "x".repeat(2 ** 20); }), "its sheet cannot be printed: Choose one of the pin sizes."],
       ["a design named at length", spoilt((m) => { m.designs[0].name = "L".repeat(2 ** 20); }),
         `${"L".repeat(39)}…'s name "${"L".repeat(38)}… is out of range.`],
       ["a names list past the limit", spoilt((m) => { m.designs[0].namesText = "N\n".repeat(2001); }),

@@ -3,7 +3,8 @@
 // spacing rule, and the list of placements to print.
 import { describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { layout, clampGap, expandPlacements, usableArea, footerPlace, marginOf } from "../../web/js/draw/layout.js";
+import { layout, clampGap, usableArea, footerPlace, marginOf } from "../../web/js/draw/layout.js";
+import { expandPlacements } from "../../web/js/draw/sheet.js";
 import { SIZES } from "../../web/js/units/sizes.js";
 import { PAPERS, paperOf } from "../../web/js/units/papers.js";
 import { printScale } from "../../web/js/draw/paper.js";
@@ -312,7 +313,7 @@ describe("clampGap", () => {
     for (const [g, want] of cases) assert.equal(clampGap(g), want, JSON.stringify(g));
   });
 
-  test("every spacing is a fixed point, and 16 of them are held one unit in the last place above the decimal", () => {
+  test("every spacing is a fixed point, held as the decimal it stands for (0.57, not 0.5700000000000001)", () => {
     const drift = [];
     const heldAbove = [];
     for (let i = 0; i <= 150; i++) {
@@ -321,7 +322,7 @@ describe("clampGap", () => {
       if (g !== i / 100) heldAbove.push(i);
     }
     assert.deepEqual(drift, []);
-    assert.deepEqual(heldAbove, [35, 41, 47, 57, 69, 70, 82, 83, 94, 95, 113, 114, 115, 138, 139, 140]);
+    assert.deepEqual(heldAbove, []);
   });
 });
 

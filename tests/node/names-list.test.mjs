@@ -3,7 +3,9 @@
 import { describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
-import { readNames, readNamesFile, namesPinCount } from "../../web/js/units/names.js";
+import { readNames, readNamesFile } from "../../web/js/units/names.js";
+import { pinsOf } from "../../web/js/draw/sheet.js";
+import { START, sheetEntry } from "../../web/js/state/state.js";
 
 const fixture = (name) => readFileSync(new URL("fixtures/names/" + name, import.meta.url));
 const bytes = (s) => new TextEncoder().encode(s);
@@ -69,9 +71,10 @@ describe("reading a names list", () => {
   });
 
   test("pins: each name the entry's quantity unless its row gives one", () => {
-    const list = readNamesFile(fixture("staff.csv"));
-    assert.equal(namesPinCount(list, 1), 2 + 1 + 1);
-    assert.equal(namesPinCount(list, 5), 2 + 5 + 1);
+    const { text } = readNamesFile(fixture("staff.csv"));
+    const pins = (qty) => pinsOf(sheetEntry(1, "Design 1", qty, { ...START, namesText: text })).reduce((n, p) => n + p.qty, 0);
+    assert.equal(pins(1), 2 + 1 + 1);
+    assert.equal(pins(5), 2 + 5 + 1);
   });
 
   test("anything but text is refused, never thrown", () => {

@@ -14,7 +14,7 @@ test('three names print as three different pins, each name dark only in its own 
   await page.click('#hair');
   // Each name's raster is prepared ahead, one per name.
   await page.evaluate(() => badgeway.printPrep.preparationSettled());
-  expect(await page.evaluate(() => badgeway.layout.namePins(badgeway.state.sheet[0]).map(({ pin }) => badgeway.printPrep.isPrintReady(pin))))
+  expect(await page.evaluate(() => badgeway.sheet.namePins(badgeway.state.sheet[0]).map(({ pin }) => badgeway.printPrep.isPrintReady(pin))))
     .toEqual([true, true, true]);
   const pdf = await download(page, '#save', info.outputDir);
   expect(qpdfCheck(pdf.file)).toMatchObject({ status: 0 });

@@ -15,6 +15,7 @@ import * as history from "./state/history.js";
 import * as actions from "./state/actions.js";
 import * as layout from "./draw/layout.js";
 import * as paper from "./draw/paper.js";
+import * as sheet from "./draw/sheet.js";
 import * as pictures from "./draw/pictures.js";
 import * as artwork from "./draw/artwork.js";
 import * as text from "./draw/text.js";
@@ -71,7 +72,7 @@ window.badgeway = {
   state: stateModule.state,
   units, numbers, sizes, papers, ranges, fonts, fileNames, names, version,
   stateModule, history, actions,
-  layout, paper, pictures, artwork, text, printResolution, printRaster, printPrep, pictureWorkers,
+  layout, paper, sheet, pictures, artwork, text, printResolution, printRaster, printPrep, pictureWorkers,
   message, about, screen, controlLimits, nav, sizeCards, editor, placement, fill, samples, textControls,
   namesPanel, addPictures, sheetList, sheetPreview, paperControls, arrangement, gestures,
   download, pdfWriter, pdfDocument, pageStream, pdfExport, testPage, zip, job,

@@ -1,12 +1,10 @@
 import { SHEET } from "../units/papers.js";
 import { numberOf } from "../units/numbers.js";
-import { RANGES } from "../units/ranges.js";
-import { namesOf } from "../units/names.js";
-import { START, hasArtwork, sheetEntry } from "../state/state.js";
+import { RANGES, stepped } from "../units/ranges.js";
+import { START } from "../state/state.js";
 
-// Where pins land on a page. The sheet preview, the PDF, the size cards'
-// counts and the arrangement hint all take their slots from layout and
-// expandPlacements, so screen and print agree.
+// Where pins land on a page: pure geometry. The sheet plan (sheet.js) takes
+// its slots from here, and every output takes them from the plan.
 
 // A spacing in whole hundredths of an inch within its range. Takes a number
 // or the slider's text; anything else, or text that is no number, gives the
@@ -14,8 +12,7 @@ import { START, hasArtwork, sheetEntry } from "../state/state.js";
 export function clampGap(g) {
   const n = typeof g === "number" || typeof g === "string" ? numberOf(g) : NaN;
   if (!Number.isFinite(n)) return START.gap;
-  const hundredths = Math.floor(n / 0.01 + 0.5);
-  return Math.min(RANGES.gap.max, Math.max(RANGES.gap.min, hundredths * 0.01));
+  return Math.min(RANGES.gap.max, Math.max(RANGES.gap.min, stepped("gap", n)));
 }
 
 // A margin in whole hundredths of an inch, from a number or the field's
@@ -23,7 +20,7 @@ export function clampGap(g) {
 export function marginOf(v) {
   const n = typeof v === "number" || typeof v === "string" ? numberOf(v) : NaN;
   if (!Number.isFinite(n)) return NaN;
-  return Math.floor(n / 0.01 + 0.5) * 0.01;
+  return stepped("margin", n);
 }
 
 // Where the footer's band stands at a margin (its bottom edge, in inches
@@ -125,60 +122,4 @@ function staggeredRows(cutIn, g, paper, scale, margin) {
     arrangement: "staggered", lines: useDown ? "down" : "across", perLine: lines.perLine, count: cells.length,
     cells, cellW: cutIn * scale.x, cellH: cutIn * scale.y, paper, scale, margin, footer: footerPlace(margin),
   };
-}
-
-// The pins of an entry with a names list, each with its number of copies: one
-// record per name, the entry's design with the name in its line (or the row's
-// texts in theirs), its own id so that the print makes its raster once, the
-// lines the list fills and those that may be drawn smaller to fit. Each entry's pins are made once: entries are never changed
-// in place.
-const namePinsMade = new WeakMap();
-export function namePins(item) {
-  let pins = namePinsMade.get(item);
-  if (pins) return pins;
-  const list = namesOf(item);
-  pins = [];
-  if (list && !list.refused) {
-    const fit = item.namesShrink ? list.columns : [];
-    list.rows.forEach((row, i) => {
-      const pin = { ...item, ...row.texts, id: item.id + "/" + (i + 1), nameLines: list.columns, nameFit: fit };
-      pins.push({ pin, qty: row.qty ?? item.qty });
-    });
-  }
-  namePinsMade.set(item, pins);
-  return pins;
-}
-
-// Each item once per copy, in order (an item with a names list once per copy
-// of each name); with filling on, the last copy repeats until the last page
-// is full. Copies are the same record, not clones.
-export function expandPlacements(items, slots, fill) {
-  const list = [];
-  for (const item of items) {
-    const pins = item.namesText ? namePins(item) : [];
-    if (pins.length) {
-      for (const { pin, qty } of pins) {
-        for (let i = 0; i < qty; i++) list.push(pin);
-      }
-    } else {
-      for (let i = 0; i < item.qty; i++) list.push(item);
-    }
-  }
-  if (!fill || list.length === 0) return list;
-  const last = list[list.length - 1];
-  while (list.length % slots !== 0) list.push(last);
-  return list;
-}
-
-// The current design as an entry to print while the sheet is empty, made afresh each time.
-export function currentItem(s) {
-  return sheetEntry("current", "Current design", 1, s);
-}
-
-// What the sheet preview and the print show of a record: its entries, or
-// while the sheet is empty its current design on every slot.
-export function sheetShown(s) {
-  if (s.sheet.length) return { items: s.sheet, fill: s.fillRest };
-  if (hasArtwork(s)) return { items: [currentItem(s)], fill: true };
-  return { items: [], fill: true };
 }

@@ -2,9 +2,9 @@ import { MM_PER_IN } from "../units/units.js";
 import { paperOf } from "../units/papers.js";
 import { sizeOf } from "../units/sizes.js";
 import { numberOf, shortNum } from "../units/numbers.js";
-import { RANGES, rangeError } from "../units/ranges.js";
+import { RANGES } from "../units/ranges.js";
 import { START } from "../state/state.js";
-import { usableArea, marginOf } from "./layout.js";
+import { usableArea } from "./layout.js";
 
 // The rules of the paper, a pin size for the user's own press and die, and
 // the printer correction that the test page measures.
@@ -51,9 +51,9 @@ function fitWords(paper, scale, margin) {
   return atMargin + corrected;
 }
 
-// Why a custom face and cut (text or numbers, in millimetres) cannot be used
-// on the paper at the correction and margin, or null when they can.
-export function customSizeError(face, cut, paperId, scale, margin = START.margin) {
+// Why a custom face and cut (text or numbers, in millimetres) cannot be a
+// press's size at all, whatever the paper, or null when they can.
+export function customRangeError(face, cut) {
   const f = numberOf(face);
   const c = numberOf(cut);
   const faceMm = RANGES.customFace;
@@ -67,6 +67,15 @@ export function customSizeError(face, cut, paperId, scale, margin = START.margin
     return "The cut must be " + wrapMm.min + " to " + wrapMm.max + " mm larger than the face: " +
       shortNum(f + wrapMm.min, 1) + " to " + shortNum(f + wrapMm.max, 1) + " mm.";
   }
+  return null;
+}
+
+// Why a custom face and cut cannot be used on the paper at the correction
+// and margin, or null when they can.
+export function customSizeError(face, cut, paperId, scale, margin = START.margin) {
+  const rangeProblem = customRangeError(face, cut);
+  if (rangeProblem) return rangeProblem;
+  const c = numberOf(cut);
   const paper = paperOf(paperId);
   const most = largestCutMm(paper, scale, margin);
   if (c > most + MM_SLACK) {
@@ -101,14 +110,6 @@ export function fitError(r, paperId, scale, margin = r.margin ?? START.margin, s
   if (size.cutIn * MM_PER_IN <= largestCutMm(paper, scale, margin) + MM_SLACK) return null;
   return "A " + size.label + " pin (" + size.cutIn + " in cut) does not fit on " + paper.word + " paper" +
     fitWords(paper, scale, margin) + ".";
-}
-
-// Why a margin (text or a number, in inches) cannot be used for the record,
-// or null when it can.
-export function marginError(v, r) {
-  const m = marginOf(v);
-  if (!Number.isFinite(m)) return "Enter the margin in inches, like 0.25.";
-  return rangeError("margin", m) || fitError(r, r.paper, scaleOf(r), m);
 }
 
 export function correctionText(calX, calY) {

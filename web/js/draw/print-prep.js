@@ -1,7 +1,7 @@
 import { sizeOf } from "../units/sizes.js";
 import { state, DESIGN_FIELDS, hasArtwork } from "../state/state.js";
 import { watch } from "../state/actions.js";
-import { sheetShown, currentItem, namePins } from "./layout.js";
+import { sheetPlan, currentItem, pinsOf } from "./sheet.js";
 import { textFontsReady } from "./text.js";
 import { rasterItem } from "./print-raster.js";
 import { NOW, AHEAD, hurry } from "./picture-workers.js";
@@ -82,12 +82,9 @@ export function isPrintReady(item) {
 // The designs that print now, and the current design; a design with a names
 // list prints as its pins.
 function wantedItems() {
-  const items = [...sheetShown(state).items];
-  if (state.sheet.length && hasArtwork(state)) items.push(currentItem(state));
-  return items.flatMap((item) => {
-    const pins = item.namesText ? namePins(item) : [];
-    return pins.length ? pins.map(({ pin }) => pin) : [item];
-  });
+  const items = [...sheetPlan(state).pins];
+  if (state.sheet.length && hasArtwork(state)) items.push(...pinsOf(currentItem(state)).map(({ pin }) => pin));
+  return items;
 }
 
 let timer = null;
@@ -124,5 +121,5 @@ export async function preparationSettled() {
 }
 
 export function init() {
-  watch([...DESIGN_FIELDS, "sheet", "sizeId", "customFace", "customCut", "hair", "fonts"], later);
+  watch([...DESIGN_FIELDS, "sheet", "size", "hair", "fonts"], later);
 }

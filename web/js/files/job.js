@@ -1,6 +1,6 @@
-import { isSizeId, sizeOf } from "../units/sizes.js";
-import { arrangementOf, paperError, paperOf } from "../units/papers.js";
-import { inRange } from "../units/ranges.js";
+import { sizeOf } from "../units/sizes.js";
+import { paperOf } from "../units/papers.js";
+import { inRange, stepped } from "../units/ranges.js";
 import { isHexColour } from "../units/numbers.js";
 import { readNames, NAME_LINES } from "../units/names.js";
 import { isDesignName, pdfDownloadName, pdfStemOf, safeStem } from "../units/file-names.js";
@@ -8,8 +8,7 @@ import { VERSION } from "../units/version.js";
 import { state, START, DESIGN_FIELDS, SHEET_FIELDS, hasText } from "../state/state.js";
 import { snapshot, sameSnapshot } from "../state/history.js";
 import { openWork } from "../state/actions.js";
-import { clampGap, marginOf } from "../draw/layout.js";
-import { customSizeError, calibrationError, fitError, printScale } from "../draw/paper.js";
+import { sheetFault } from "../draw/sheet.js";
 import { textError } from "../draw/text.js";
 import { pictureFromBlob } from "../draw/pictures.js";
 import { showMessage, showProgress, showError } from "../views/message.js";
@@ -40,22 +39,26 @@ const JOB_DEFAULTS = START;
 const isNumber = (v) => typeof v === "number" && Number.isFinite(v);
 const isBoolean = (v) => (typeof v === "boolean" ? v : undefined);
 
+const isText = (v) => (typeof v === "string" ? v : undefined);
+// A number on the step of its range, as the controls round what is typed.
+const onStep = (key) => (v) => (isNumber(v) ? stepped(key, v) : undefined);
+
 // For each field read from a job: how the message names it, and the rule that
-// gives the value to keep, or undefined to refuse the file. The rules are the
-// controls' own; a design field not listed must have its start value's type.
+// gives the value to keep, or undefined to refuse the file. The sheet's fields
+// are only typed and rounded here: whether the sheet can print is the page's
+// one rule (sheetFault), asked once all are read. A design field not listed
+// must have its start value's type.
 const JOB_RULES = {
-  sizeId: ["the pin size", (v) => (isSizeId(v) ? v : undefined)],
-  paper: ["the paper", (v) => (paperError(v) ? undefined : v)],
-  // Face and cut are checked together, against the paper and correction, once all are read.
-  customFace: ["the custom face", (v) => (isNumber(v) ? v : undefined)],
-  customCut: ["the custom cut", (v) => (isNumber(v) ? v : undefined)],
-  calX: ["the printer correction", (v) => (v === null || (isNumber(v) && !calibrationError(v)) ? v : undefined)],
-  calY: ["the printer correction", (v) => (v === null || (isNumber(v) && !calibrationError(v)) ? v : undefined)],
-  gap: ["the pin spacing", (v) => (inRange("gap", v) ? clampGap(v) : undefined)],
-  // Checked with the size, paper and correction once all are read. Jobs from
-  // before these two leave them out, and take today's margin and rows.
-  margin: ["the margin", (v) => (inRange("margin", v) ? marginOf(v) : undefined)],
-  arrange: ["the arrangement", (v) => (arrangementOf(v) ? v : undefined)],
+  sizeId: ["the pin size", isText],
+  paper: ["the paper", isText],
+  customFace: ["the custom face", onStep("customFace")],
+  customCut: ["the custom cut", onStep("customCut")],
+  calX: ["the printer correction", (v) => (v === null ? v : onStep("calibration")(v))],
+  calY: ["the printer correction", (v) => (v === null ? v : onStep("calibration")(v))],
+  gap: ["the pin spacing", onStep("gap")],
+  // Jobs from before the margin and the arrangement leave them out, and take today's margin and rows.
+  margin: ["the margin", onStep("margin")],
+  arrange: ["the arrangement", isText],
   fillRest: ["the leftover-slot setting", isBoolean],
   hair: ["the cut-edge setting", isBoolean],
   pdfName: ["the PDF file name", (v) => (typeof v === "string" ? pdfStemOf(v) : undefined)],
@@ -63,12 +66,23 @@ const JOB_RULES = {
   panY: ["pan", (v) => (isNumber(v) ? v : undefined)],
   zoom: ["zoom", (v) => (inRange("zoom", v) ? v : undefined)],
   // The slider holds whole degrees.
-  rotation: ["rotation", (v) => (inRange("rotation", v) ? Math.round(v) : undefined)],
+  rotation: ["rotation", (v) => (inRange("rotation", stepped("rotation", v)) ? stepped("rotation", v) : undefined)],
   fill: ["background colour", (v) => (isHexColour(v) ? v : undefined)],
+  // The text's ranges are checked together once the design is read (see designFromJob).
+  textTop: ["top text", isText],
+  textCenter: ["center line", isText],
+  textBottom: ["bottom text", isText],
+  textFont: ["font", isText],
+  // Sizes of text are kept as typed, in the field and here alike.
+  textSize: ["text size", (v) => (isNumber(v) ? v : undefined)],
+  textColour: ["text colour", isText],
+  textOutline: ["outline", isBoolean],
+  textOutlineColour: ["outline colour", isText],
+  textOutlineWidth: ["outline width", (v) => (isNumber(v) ? v : undefined)],
   qty: ["quantity", (v) => (Number.isInteger(v) && inRange("qty", v) ? v : undefined)],
   name: ["name", (v) => (isDesignName(v) ? v : undefined)],
   // Read by the panel's own reader once the design is read (see designFromJob).
-  namesText: ["names list", (v) => (typeof v === "string" ? v : undefined)],
+  namesText: ["names list", isText],
   namesLine: ["names line", (v) => (Object.hasOwn(NAME_LINES, v) ? v : undefined)],
   namesShrink: ["name shrinking", isBoolean],
 };
@@ -186,12 +200,8 @@ export function checkJob(json) {
   }
   const job = { fields: {}, designs: [], pictures };
   for (const k of SHEET_FIELDS) job.fields[k] = jobValue(json, k, "");
-  const f = job.fields;
-  const scale = printScale(f.calX, f.calY);
-  const sizeProblem = customSizeError(f.customFace, f.customCut, f.paper, scale, f.margin);
-  if (sizeProblem) throw jobProblem(`its custom size is out of range: ${sizeProblem}`);
-  const fitProblem = fitError(f, f.paper, scale, f.margin);
-  if (fitProblem) throw jobProblem(`its pin does not fit on the page: ${fitProblem}`);
+  const fault = sheetFault(job.fields);
+  if (fault) throw jobProblem(`its sheet cannot be printed: ${fault}`);
   job.fields.pdfName = jobValue(json, "pdfName", "");
   job.current = designFromJob(json.current ?? {}, "the current design's ", pictures.length, false);
   const designs = json.designs ?? [];

@@ -1,10 +1,7 @@
-import { paperOf } from "../units/papers.js";
-import { sizeOf } from "../units/sizes.js";
 import { pdfDownloadName, pdfStemOf } from "../units/file-names.js";
-import { state, hasArtwork } from "../state/state.js";
+import { state } from "../state/state.js";
 import { setTab, setPdfName } from "../state/actions.js";
-import { layout, expandPlacements, sheetShown } from "../draw/layout.js";
-import { scaleOf } from "../draw/paper.js";
+import { sheetPlan, sheetFault } from "../draw/sheet.js";
 import { textFontsReady } from "../draw/text.js";
 import { printRaster } from "../draw/print-prep.js";
 import { showMessage, showProgress, showError } from "../views/message.js";
@@ -53,39 +50,46 @@ export async function rasterPlacements(placements, size, hair, progress) {
 }
 
 export async function savePdf() {
-  if (!hasArtwork(state) && state.sheet.length === 0) {
+  const fault = sheetFault(state);
+  if (fault) {
+    showError("No PDF saved: " + fault);
+    return;
+  }
+  // The same pins as the sheet preview, taken now: later changes miss this file.
+  const plan = sheetPlan(state);
+  const { size, paper, lay, placements, pages } = plan;
+  if (placements.length === 0) {
     showError("Upload artwork first.");
     setTab("design");
     return;
   }
-  // The same pins as the sheet preview, taken now: later changes miss this file.
-  const size = sizeOf(state);
-  const paper = paperOf(state.paper);
   const hair = state.hair;
-  const lay = layout(size.cutIn, state.gap, paper, scaleOf(state), state.margin, state.arrange);
-  const shown = sheetShown(state);
   const name = pdfDownloadName(state.pdfName, size, paper);
-  const placements = expandPlacements(shown.items, lay.count, shown.fill);
-  if (!(await textFontsReady(shown.items))) {
-    showError("No PDF saved: a font for the text could not be loaded");
+  try {
+    if (!(await textFontsReady(plan.items))) {
+      showError("No PDF saved: a font for the text could not be loaded");
+      return;
+    }
+    const distinct = plan.pins.length;
+    // A one-picture, one-page export is over at once; longer ones say how far they are.
+    const long = pages > 1 || distinct > 1;
+    const progress = long ? (n) => showProgress("Making PDF: picture " + n + " of " + distinct) : null;
+    if (progress) progress(1);
+    const rasters = await rasterPlacements(placements, size, hair, progress);
+    if (!rasters) {
+      showError("No PDF saved: the browser could not encode a pin's picture");
+      return;
+    }
+    if (long) {
+      showProgress("Making PDF: writing " + pages + (pages === 1 ? " page" : " pages"));
+      await nextPaint();
+    }
+    offerDownload(assemblePdf(pdfObjects(sheetPages(rasters, lay, size, hair), paper)), name);
+  } catch (e) {
+    // The progress goes with the error: nothing is being made any more.
+    showError("No PDF saved: the file could not be written (" + String((e && e.message) || e) + ").");
     return;
   }
-  const pages = Math.max(1, Math.ceil(placements.length / lay.count));
-  const distinct = new Set(placements.map((p) => p.id)).size;
-  // A one-picture, one-page export is over at once; longer ones say how far they are.
-  const long = pages > 1 || distinct > 1;
-  const progress = long ? (n) => showProgress("Making PDF: picture " + n + " of " + distinct) : null;
-  if (progress) progress(1);
-  const rasters = await rasterPlacements(placements, size, hair, progress);
-  if (!rasters) {
-    showError("No PDF saved: the browser could not encode a pin's picture");
-    return;
-  }
-  if (long) {
-    showProgress("Making PDF: writing " + pages + (pages === 1 ? " page" : " pages"));
-    await nextPaint();
-  }
-  offerDownload(assemblePdf(pdfObjects(sheetPages(rasters, lay, size, hair), paper)), name);
   showMessage(name + " saved: " + pages + (pages === 1 ? " page" : " pages"));
 }
 

@@ -2,7 +2,6 @@ import { state, START, SHEET_FIELDS, designOf, sameDesign, hasArtwork, sheetEntr
 import { snapshot, keepStep, stepBack, stepForward } from "./history.js";
 import { nextDesignName } from "../units/file-names.js";
 import { RANGES } from "../units/ranges.js";
-import { namesRefusal } from "../units/names.js";
 
 // The named changes of `state`: the only code that writes it. Each action
 // changes some fields and then tells every view that watches one of them, so
@@ -20,8 +19,19 @@ export function watch(keys, redraw) {
   watchers.push({ keys: new Set(keys), redraw });
 }
 
+// Keys that stand for several fields, announced whenever one of them
+// changes: a view that shows the pin size watches "size", and one that
+// counts or places pins on a page watches "fit", so no view can miss a field.
+const DERIVED = {
+  size: ["sizeId", "customFace", "customCut"],
+  fit: ["size", "gap", "margin", "arrange", "paper", "calX", "calY"],
+};
+
 export function announce(keys) {
   const changed = new Set(keys);
+  for (const [key, fields] of Object.entries(DERIVED)) {
+    if (fields.some((f) => changed.has(f))) changed.add(key);
+  }
   for (const w of watchers) {
     for (const k of changed) {
       if (w.keys.has(k)) {
@@ -149,7 +159,8 @@ export function setText(key, value) {
   commit({ [key]: value });
 }
 
-// Any of the names list's text, the line it fills and its shrinking.
+// Any of the names list's text, the line it fills and its shrinking. A list
+// the names reader refuses is never kept: the panel holds it back.
 export function setNames(patch) {
   commit(patch);
 }
@@ -202,25 +213,24 @@ export function setSheetPage(sheetPage) {
 }
 
 // Adds the current design to the sheet, or one more copy of it when it is
-// there already. Returns what happened as { name, again }, { refused } with
-// the reason its names list cannot be printed, or null when there is nothing
-// to add.
+// there already. Returns what happened as { name, again, atMost } (atMost:
+// it was already there as many times as an entry takes), or null when there
+// is nothing to add.
 export function addCurrentToSheet() {
   if (!hasArtwork(state)) return null;
-  const refused = namesRefusal(state);
-  if (refused) return { refused };
   // A reloaded file or a new sample is a new picture, so a new design.
   const at = state.sheet.findIndex((d) => sameDesign(d, state));
   if (at >= 0) {
     const entry = state.sheet[at];
+    if (entry.qty >= RANGES.qty.max) return { name: entry.name, again: true, atMost: true };
     const sheet = [...state.sheet];
-    sheet[at] = { ...entry, qty: Math.min(RANGES.qty.max, entry.qty + 1) };
+    sheet[at] = { ...entry, qty: entry.qty + 1 };
     commit({ sheet });
-    return { name: entry.name, again: true };
+    return { name: entry.name, again: true, atMost: false };
   }
   const name = nextDesignName(state.sheet.map((e) => e.name));
   commit({ sheet: [...state.sheet, sheetEntry(state.nextId, name, 1, state)], nextId: state.nextId + 1 });
-  return { name, again: false };
+  return { name, again: false, atMost: false };
 }
 
 // A row's "+" or "−". A position that names no entry changes nothing.

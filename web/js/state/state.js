@@ -1,6 +1,8 @@
+import { namesOf } from "../units/names.js";
+
 // Everything the user has chosen, in one record that starts afresh on every
 // load. Only the actions (actions.js) write it; everything else reads it.
-// This module imports nothing, so every other module may read the record.
+// This module imports only pure readers, so every other module may read the record.
 
 // The fields that make one design. The editor's current design (on `state`),
 // every sheet entry, an undo step and a job file all carry exactly these, so a
@@ -82,13 +84,17 @@ export function sameDesign(a, b) {
   return DESIGN_FIELDS.every((k) => a[k] === b[k]);
 }
 
-// A names list counts as text: each of its pins has a name.
+// Whether a design has text that will print: a line of its own, or a names
+// list the names reader accepts (each of its pins has a name; a list it
+// refuses prints nothing).
 export function hasText(d) {
-  return [...TEXT_LINES, "namesText"].some((k) => typeof d[k] === "string" && d[k].trim() !== "");
+  if (TEXT_LINES.some((k) => typeof d[k] === "string" && d[k].trim() !== "")) return true;
+  const list = typeof d.namesText === "string" && d.namesText.trim() !== "" ? namesOf(d) : null;
+  return Boolean(list && !list.refused);
 }
 
-// A design has something to print once it has a picture or any text; a fill
-// alone is not yet a design.
+// A design has something to print once it has a picture or text that will
+// print; a fill alone is not yet a design.
 export function hasArtwork(d) {
   return Boolean(d.img) || hasText(d);
 }

@@ -221,15 +221,3 @@ export function namesOf(d) {
   }
   return list;
 }
-
-// Why a design's list cannot be printed, or null: a design with a list of
-// text is printed name by name, so one the reader refuses is never added.
-export function namesRefusal(d) {
-  const list = namesOf(d);
-  return list && list.refused && d.namesText.trim() ? list.refused : null;
-}
-
-// How many pins a list makes, each name `qty` times unless its row says otherwise.
-export function namesPinCount(list, qty) {
-  return list.rows.reduce((n, r) => n + (r.qty ?? qty), 0);
-}

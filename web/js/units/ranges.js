@@ -35,6 +35,20 @@ export const RANGES = {
   nameQty: { min: 1, max: 999, name: "qty", unit: "" },
 };
 
+// A typed or read value on the step of its range, as the decimal it stands
+// for: 0.57 stays 0.57 (not 0.5700000000000001), 0.115 becomes 0.12. The
+// controls and the job reader both round with this before checking the range,
+// so a value the field takes a job takes too. Values that are no finite number
+// come back as they are, for the range check to refuse.
+export function stepped(key, v) {
+  const { step } = RANGES[key];
+  if (typeof v !== "number" || !Number.isFinite(v) || !step) return v;
+  const places = (String(step).split(".")[1] || "").length;
+  // Nine places hide the binary error of v / step (0.115 / 0.01 is 11.4999…).
+  const steps = Math.round(Number((v / step).toFixed(9)));
+  return Number((steps * step).toFixed(places));
+}
+
 export function inRange(key, v) {
   const r = RANGES[key];
   return typeof v === "number" && Number.isFinite(v) && v >= r.min && v <= r.max;

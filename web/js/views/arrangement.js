@@ -1,20 +1,16 @@
-import { sizeOf } from "../units/sizes.js";
 import { ARRANGEMENTS, arrangementOf, paperOf } from "../units/papers.js";
 import { state } from "../state/state.js";
 import { watch, setMargin, setArrangement } from "../state/actions.js";
-import { layout, marginOf } from "../draw/layout.js";
-import { marginError, marginText, scaleOf } from "../draw/paper.js";
+import { marginOf } from "../draw/layout.js";
+import { marginText } from "../draw/paper.js";
+import { sheetFault, sheetLayout, marginError } from "../draw/sheet.js";
+import { showError } from "./message.js";
 
 // The sheet step's printer margin and arrangement, the one-line hint when the
 // other arrangement fits more pins, and the summary of what the sheet holds.
 
 function byId(id) {
   return document.getElementById(id);
-}
-
-// The record's sheet in an arrangement (its own unless given).
-function sheetLayout(r, arrange = r.arrange) {
-  return layout(sizeOf(r).cutIn, r.gap, paperOf(r.paper), scaleOf(r), r.margin, arrange);
 }
 
 // The arrangement that would fit more pins than the record's own, as
@@ -57,6 +53,14 @@ function applyMargin() {
   syncMargin();
 }
 
+function chooseArrangement(id) {
+  const err = sheetFault({ ...state, arrange: id });
+  if (err) {
+    showError(err);
+    syncArrangement();
+  } else setArrangement(id);
+}
+
 function syncArrangement() {
   byId("arrange").value = state.arrange;
 }
@@ -77,7 +81,6 @@ function syncSummary() {
 
 export function init() {
   byId("arrange").innerHTML = ARRANGEMENTS.map((a) => `<option value="${a.id}">${a.label}</option>`).join("");
-  const fit = ["sizeId", "customFace", "customCut", "gap", "margin", "arrange", "paper", "calX", "calY"];
   syncMargin();
   syncMarginShown();
   syncArrangement();
@@ -86,18 +89,14 @@ export function init() {
   watch(["margin"], syncMargin);
   watch(["margin", "paper"], syncMarginShown);
   watch(["arrange"], syncArrangement);
-  watch(fit, syncHint);
-  watch(fit, syncSummary);
+  watch(["fit"], syncHint);
+  watch(["fit"], syncSummary);
 
   const margin = byId("margin");
   margin.addEventListener("change", applyMargin);
   margin.addEventListener("keydown", (e) => {
     if (e.key === "Enter") applyMargin();
   });
-  byId("arrange").addEventListener("change", () => {
-    const id = byId("arrange").value;
-    if (arrangementOf(id)) setArrangement(id);
-    else syncArrangement();
-  });
-  byId("arrangeSwitch").addEventListener("click", (e) => setArrangement(e.currentTarget.dataset.id));
+  byId("arrange").addEventListener("change", () => chooseArrangement(byId("arrange").value));
+  byId("arrangeSwitch").addEventListener("click", (e) => chooseArrangement(e.currentTarget.dataset.id));
 }

@@ -201,7 +201,7 @@ export function init() {
   editor = document.getElementById("editor");
   setFirstCopyPx(editorCutPx);
   onCopyReady("editor", drawIfShown);
-  watch([...DESIGN_FIELDS, "sizeId", "customFace", "customCut", "fonts", "screen"], drawIfShown);
+  watch([...DESIGN_FIELDS, "size", "fonts", "screen"], drawIfShown);
   // The design panel has only just been displayed: its canvas takes its
   // on-screen size in the next frame.
   watch(["tab"], () => {

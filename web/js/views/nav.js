@@ -44,7 +44,7 @@ export function init() {
   renderDesignTitle();
   // Set up before every canvas view: a panel is shown before its canvases measure their boxes.
   watch(["tab"], openTab);
-  watch(["sizeId", "customFace", "customCut"], renderDesignTitle);
+  watch(["size"], renderDesignTitle);
   // Every button that names a step, the navigation's and the steps' own.
   document.addEventListener("click", (e) => {
     const tab = e.target instanceof Element && e.target.closest("[data-tab]");

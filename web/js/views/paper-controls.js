@@ -1,11 +1,13 @@
-import { PAPERS, paperOf, paperError } from "../units/papers.js";
+import { PAPERS, paperOf } from "../units/papers.js";
 import { sizeOf } from "../units/sizes.js";
 import { numberOf } from "../units/numbers.js";
+import { stepped } from "../units/ranges.js";
 import { defaultPdfStem, pdfStemOf } from "../units/file-names.js";
 import { state } from "../state/state.js";
 import { watch, setPaper, setGap, setCalibration } from "../state/actions.js";
 import { clampGap } from "../draw/layout.js";
-import { calibrationError, correctionText, fitError, printScale, scaleOf } from "../draw/paper.js";
+import { calibrationError, correctionText } from "../draw/paper.js";
+import { sheetFault } from "../draw/sheet.js";
 import { showError } from "./message.js";
 
 // The sheet step's controls: paper, pin spacing, printer correction, and the
@@ -61,7 +63,7 @@ function syncPdfName() {
 }
 
 function choosePaper(id) {
-  const err = paperError(id) || fitError(state, id, scaleOf(state));
+  const err = sheetFault({ ...state, paper: id });
   if (err) {
     syncPaper();
     showError(err);
@@ -70,8 +72,17 @@ function choosePaper(id) {
   setPaper(id);
 }
 
+// A spacing never keeps a pin from fitting, but it is asked like any change.
+function chooseGap(gap) {
+  const err = sheetFault({ ...state, gap });
+  if (err) {
+    syncGap();
+    showError(err);
+  } else setGap(gap);
+}
+
 function trySetCalibration(calX, calY) {
-  const err = fitError(state, state.paper, printScale(calX, calY));
+  const err = sheetFault({ ...state, calX, calY });
   showCalibrationError(err);
   if (err) return;
   setCalibration(calX, calY);
@@ -84,7 +95,7 @@ function applyCalibration(axis) {
   if (refused[axis]) return;
   // Past the check, a value that is no number is the empty field: exact.
   const n = numberOf(v);
-  const reading = Number.isFinite(n) ? n : null;
+  const reading = Number.isFinite(n) ? stepped("calibration", n) : null;
   trySetCalibration(axis === "calX" ? reading : state.calX, axis === "calY" ? reading : state.calY);
 }
 
@@ -97,14 +108,14 @@ export function init() {
   watch(["paper"], syncPaper);
   watch(["gap"], syncGap);
   watch(["calX", "calY"], syncCalibration);
-  watch(["pdfName", "paper", "sizeId", "customFace", "customCut"], syncPdfName);
+  watch(["pdfName", "paper", "size"], syncPdfName);
 
   byId("paper").addEventListener("change", () => choosePaper(byId("paper").value));
   const gap = byId("gap");
-  gap.addEventListener("input", () => setGap(clampGap(gap.value)));
+  gap.addEventListener("input", () => chooseGap(clampGap(gap.value)));
   // Every press goes through clampGap again, so steps stay whole hundredths.
-  byId("gapMinus").addEventListener("click", () => setGap(clampGap(state.gap - 0.01)));
-  byId("gapPlus").addEventListener("click", () => setGap(clampGap(state.gap + 0.01)));
+  byId("gapMinus").addEventListener("click", () => chooseGap(clampGap(state.gap - 0.01)));
+  byId("gapPlus").addEventListener("click", () => chooseGap(clampGap(state.gap + 0.01)));
   for (const id of ["calX", "calY"]) byId(id).addEventListener("change", () => applyCalibration(id));
   byId("calClear").addEventListener("click", () => trySetCalibration(null, null));
 }

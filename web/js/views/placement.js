@@ -44,10 +44,9 @@ export function init() {
   syncZoom();
   syncRotation();
   showPrintResolution();
-  const size = ["sizeId", "customFace", "customCut"];
-  watch(["zoom", ...size], syncZoom);
+  watch(["zoom", "size"], syncZoom);
   watch(["rotation"], syncRotation);
-  watch(["img", "zoom", ...size], showPrintResolution);
+  watch(["img", "zoom", "size"], showPrintResolution);
 
   document.getElementById("zoom").addEventListener("input", (e) => applyZoomMm(Number(e.target.value)));
   document.getElementById("zoomOut").addEventListener("click", () => {

@@ -1,5 +1,5 @@
 import { sizeOf } from "../units/sizes.js";
-import { namesOf, namesRefusal } from "../units/names.js";
+import { namesOf } from "../units/names.js";
 import { RANGES, rangeError } from "../units/ranges.js";
 import { state, TEXT_LINES, editingEntry } from "../state/state.js";
 import {
@@ -108,10 +108,15 @@ function renderAddButtons() {
   document.getElementById("addAsNew").hidden = !open;
 }
 
+// An entry already at its most copies is said so, not counted again.
+export function atMostWords(name) {
+  return name + " is on the sheet " + RANGES.qty.max + " times already, the most one design takes.";
+}
+
 function addToSheet() {
   const added = addCurrentToSheet();
   if (!added) showError("Upload artwork first.");
-  else if (added.refused) showError("Not added: " + added.refused);
+  else if (added.atMost) showError(atMostWords(added.name));
   else if (added.again) showMessage("Another copy of " + added.name + " added to the sheet");
   else showMessage(added.name + " added to the sheet");
 }
@@ -121,20 +126,12 @@ function addOrUpdate() {
     addToSheet();
     return;
   }
-  if (namesRefusal(state)) {
-    showError("Not updated: " + namesRefusal(state));
-    return;
-  }
   const name = updateEntry();
   if (name) showMessage(name + " updated on the sheet");
   else showError("Upload artwork first.");
 }
 
 function addAsNew() {
-  if (namesRefusal(state)) {
-    showError("Not added: " + namesRefusal(state));
-    return;
-  }
   const name = addCurrentAsNew();
   if (name) showMessage(name + " added to the sheet");
   else showError("Upload artwork first.");
@@ -160,7 +157,7 @@ export function init() {
   renderCopies();
   renderAddButtons();
   // The rows' thumbnails and print resolution depend on the size.
-  watch(["sheet", "editing", "sizeId", "customFace", "customCut", "fonts"], renderCopies);
+  watch(["sheet", "editing", "size", "fonts"], renderCopies);
   watch(["sheet", "editing"], renderAddButtons);
   watch(["fillRest"], () => {
     document.getElementById("fillRest").checked = state.fillRest;

@@ -1,9 +1,7 @@
 import { sizeOf } from "../units/sizes.js";
-import { paperOf } from "../units/papers.js";
 import { state, DESIGN_FIELDS } from "../state/state.js";
 import { watch, setHair, setSheetPage, openEntry } from "../state/actions.js";
-import { layout, expandPlacements, sheetShown } from "../draw/layout.js";
-import { scaleOf } from "../draw/paper.js";
+import { sheetPlan, pagePlacements } from "../draw/sheet.js";
 import { drawArtwork, circle } from "../draw/artwork.js";
 import { onCopyReady } from "../draw/pictures.js";
 import { screenRatio } from "./screen.js";
@@ -21,19 +19,6 @@ function plural(n, word) {
   return n + " " + word + (n === 1 ? "" : "s");
 }
 
-// The sheet as it will print: the slots of a page, every placement in
-// order, the number of pages the PDF will have, and the page on show.
-export function sheetPlan() {
-  const size = sizeOf(state);
-  const paper = paperOf(state.paper);
-  const lay = layout(size.cutIn, state.gap, paper, scaleOf(state), state.margin, state.arrange);
-  const shown = sheetShown(state);
-  const placements = expandPlacements(shown.items, lay.count, shown.fill);
-  const pages = Math.max(1, Math.ceil(placements.length / lay.count));
-  const page = Math.min(Math.max(0, state.sheetPage), pages - 1);
-  return { size, paper, lay, placements, pages, page };
-}
-
 // "7 pins · 2 pages"
 export function countText(pins, pages) {
   return plural(pins, "pin") + " · " + plural(pages, "page");
@@ -46,7 +31,7 @@ function syncPageNav(plan) {
 }
 
 export function drawLetter() {
-  const plan = sheetPlan();
+  const plan = sheetPlan(state);
   const { size, paper, lay } = plan;
   syncPageNav(plan);
   const cv = document.getElementById("letter");
@@ -62,7 +47,7 @@ export function drawLetter() {
   ctx.fillStyle = "#e7e0d4";
   ctx.fillRect(0, 0, W, H);
 
-  const placements = plan.placements.slice(plan.page * lay.count, (plan.page + 1) * lay.count);
+  const placements = pagePlacements(plan);
   const s = W / paper.w;
   const d = size.cutIn * s;
 
@@ -132,7 +117,7 @@ export function drawFace() {
 
 // The sheet entry under a point of the preview, by its position in the sheet, or -1.
 function entryAt(clientX, clientY) {
-  const plan = sheetPlan();
+  const plan = sheetPlan(state);
   const cv = document.getElementById("letter");
   const box = cv.getBoundingClientRect();
   const s = box.width / plan.paper.w;
@@ -141,29 +126,37 @@ function entryAt(clientX, clientY) {
   const r = plan.size.cutIn / 2;
   const { lay } = plan;
   const i = lay.cells.findIndex((c) => Math.hypot((x - c.x) / lay.scale.x - r, (y - c.y) / lay.scale.y - r) <= r);
-  const item = i < 0 ? null : plan.placements[plan.page * lay.count + i];
-  return item ? state.sheet.indexOf(item) : -1;
+  const pin = i < 0 ? null : pagePlacements(plan)[i];
+  // A name's pin opens the entry it belongs to.
+  return pin ? state.sheet.findIndex((e) => e.id === (pin.entryId ?? pin.id)) : -1;
 }
 
 function shown() {
   return state.tab === "preview";
 }
 
+// The page on show is held to the pages there are: a sheet that shrinks to
+// one page and grows again starts from that page, not the one last seen.
+function holdPage() {
+  const { page } = sheetPlan(state);
+  if (page !== state.sheetPage) setSheetPage(page);
+}
+
 export function init() {
-  const size = ["sizeId", "customFace", "customCut"];
   const letterIfShown = () => shown() && drawLetter();
   const faceIfShown = () => shown() && drawFace();
   onCopyReady("letter", letterIfShown);
   onCopyReady("face", faceIfShown);
-  watch([...DESIGN_FIELDS, ...size, "sheet", "sheetPage", "fillRest", "hair", "gap", "margin", "arrange", "paper", "calX", "calY", "tab", "fonts", "screen"], letterIfShown);
-  watch([...DESIGN_FIELDS, ...size, "tab", "fonts", "screen"], faceIfShown);
+  watch([...DESIGN_FIELDS, "sheet", "fit", "fillRest"], holdPage);
+  watch([...DESIGN_FIELDS, "fit", "sheet", "sheetPage", "fillRest", "hair", "tab", "fonts", "screen"], letterIfShown);
+  watch([...DESIGN_FIELDS, "size", "tab", "fonts", "screen"], faceIfShown);
   watch(["hair"], () => {
     document.getElementById("hair").checked = state.hair;
   });
   document.getElementById("hair").addEventListener("change", (e) => setHair(e.target.checked));
   // From the page on show, so a page that no longer exists is never the start.
-  document.getElementById("pagePrev").addEventListener("click", () => setSheetPage(sheetPlan().page - 1));
-  document.getElementById("pageNext").addEventListener("click", () => setSheetPage(sheetPlan().page + 1));
+  document.getElementById("pagePrev").addEventListener("click", () => setSheetPage(sheetPlan(state).page - 1));
+  document.getElementById("pageNext").addEventListener("click", () => setSheetPage(sheetPlan(state).page + 1));
   document.getElementById("letter").addEventListener("click", (e) => {
     const at = entryAt(e.clientX, e.clientY);
     if (at >= 0) openEntry(at);

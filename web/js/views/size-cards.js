@@ -1,21 +1,15 @@
-import { MM_PER_IN } from "../units/units.js";
 import { SIZES, customSize } from "../units/sizes.js";
 import { paperOf } from "../units/papers.js";
 import { numberOf } from "../units/numbers.js";
+import { stepped } from "../units/ranges.js";
 import { state } from "../state/state.js";
 import { watch, chooseSize, setCustomSize } from "../state/actions.js";
-import { layout } from "../draw/layout.js";
-import { customSizeError, fitError, scaleOf } from "../draw/paper.js";
+import { sheetFault, pinsPerPage } from "../draw/sheet.js";
 import { showError } from "./message.js";
 
 // Step 1: the size cards, each with how many of its pins fit on a sheet of
 // the chosen paper at the current spacing, margin, arrangement and printer
 // correction, and the card of the user's own size.
-
-function countOf(cutIn, sizeId) {
-  if (fitError(state, state.paper, scaleOf(state), state.margin, sizeId)) return 0;
-  return layout(cutIn, state.gap, paperOf(state.paper), scaleOf(state), state.margin, state.arrange).count;
-}
 
 function renderSizes() {
   const paper = paperOf(state.paper);
@@ -27,7 +21,7 @@ function renderSizes() {
       `<b class="card-title">${s.label}</b>` +
       `<span class="card-sub">${s.mm} mm · ${s.nickname}${popular}</span>` +
       `<span class="card-use">${s.use}</span>` +
-      `<span class="card-cut">Cut ${s.cutIn}" · ${countOf(s.cutIn, s.id)}/${paper.word}</span>` +
+      `<span class="card-cut">Cut ${s.cutIn}" · ${pinsPerPage(state, s.id)}/${paper.word}</span>` +
       `</button>`;
   }).join("");
   renderCustomCard();
@@ -36,7 +30,7 @@ function renderSizes() {
 // The ninth size card stays in the document so that its fields keep focus
 // while the catalogue cards are rebuilt; only its texts are refreshed.
 function renderCustomCard() {
-  const n = countOf(state.customCut / MM_PER_IN, "custom");
+  const n = pinsPerPage(state, "custom");
   document.getElementById("customCard").classList.toggle("selected", state.sizeId === "custom");
   document.getElementById("customTitle").textContent = customSize(state.customFace, state.customCut).label;
   document.getElementById("customCount").textContent = "Cut " + state.customCut + " mm · " + n + "/" + paperOf(state.paper).word;
@@ -55,19 +49,21 @@ function showCustomError(text) {
   document.getElementById("customError").textContent = text || "";
 }
 
+// The fields' values, each on the tenth its field steps by, as the size in use.
 function applyCustomSize() {
-  const face = document.getElementById("customFace").value;
-  const cut = document.getElementById("customCut").value;
-  const err = customSizeError(face, cut, state.paper, scaleOf(state), state.margin);
+  const face = numberOf(document.getElementById("customFace").value);
+  const cut = numberOf(document.getElementById("customCut").value);
+  const proposed = { ...state, sizeId: "custom", customFace: stepped("customFace", face), customCut: stepped("customCut", cut) };
+  const err = sheetFault(proposed);
   showCustomError(err);
   if (err) return;
-  setCustomSize(numberOf(face), numberOf(cut));
+  setCustomSize(proposed.customFace, proposed.customCut);
 }
 
-// A catalogue size that would not fit even once (a wide margin and a
-// printer that prints small) is refused.
+// A size that would not fit even once (a wide margin and a printer that
+// prints small), catalogue or custom, is refused.
 function pickSize(sizeId) {
-  const err = fitError(state, state.paper, scaleOf(state), state.margin, sizeId);
+  const err = sheetFault({ ...state, sizeId });
   if (err) showError(err);
   else chooseSize(sizeId);
 }
@@ -75,14 +71,14 @@ function pickSize(sizeId) {
 export function init() {
   renderSizes();
   syncCustomFields();
-  watch(["sizeId", "gap", "margin", "arrange", "paper", "calX", "calY", "customFace", "customCut"], renderSizes);
-  watch(["sizeId", "customFace", "customCut"], syncCustomFields);
+  watch(["fit"], renderSizes);
+  watch(["size"], syncCustomFields);
   document.getElementById("sizes").addEventListener("click", (e) => {
     const card = e.target.closest(".size-card");
     if (card) pickSize(card.dataset.id);
   });
   // The custom card is no button: a click on it outside its fields chooses it.
-  document.getElementById("customCard").addEventListener("click", () => chooseSize("custom"));
+  document.getElementById("customCard").addEventListener("click", () => pickSize("custom"));
   for (const id of ["customFace", "customCut"]) {
     const field = document.getElementById(id);
     field.addEventListener("change", applyCustomSize);

@@ -49,7 +49,7 @@ export function init() {
     '<option value="' + f.id + '" style="font-family: \'' + f.family + '\'">' + f.label + "</option>").join("");
   syncTextControls();
   watch(TEXT_FIELDS, syncTextControls);
-  watch([...TEXT_FIELDS, "sizeId", "customFace", "customCut", "fonts"], showTextWarnings);
+  watch([...TEXT_FIELDS, "size", "fonts"], showTextWarnings);
 
   for (const k of TEXT_LINES) byId(k).addEventListener("input", (e) => setText(k, e.target.value));
   byId("textFont").addEventListener("change", (e) => {

@@ -1,0 +1,133 @@
+import { sizeOf, isSizeId } from "../units/sizes.js";
+import { paperOf, paperError, arrangementOf } from "../units/papers.js";
+import { rangeError } from "../units/ranges.js";
+import { namesOf } from "../units/names.js";
+import { hasArtwork, sheetEntry } from "../state/state.js";
+import { layout, marginOf } from "./layout.js";
+import { scaleOf, customRangeError, calibrationError, fitError } from "./paper.js";
+
+// The sheet as it prints, planned once from a record (the state, an undo
+// step, a job): the preview, the PDF, the print preparation, the size cards'
+// counts, the arrangement hint and the names panel all read the plan, and
+// never place a pin themselves. And the one rule that says whether a record
+// can print at all: every control asks it with the record it proposes, and
+// the job reader with the record it read.
+
+// Why a record's sheet cannot print, in the page's words, or null when it
+// can: the paper, size and arrangement are known; the spacing, margin and
+// readings are in range; a remembered custom size keeps its own ranges, and
+// the size in use fits on the paper at the margin and correction.
+export function sheetFault(r) {
+  return paperError(r.paper) ||
+    (isSizeId(r.sizeId) ? null : "Choose one of the pin sizes.") ||
+    (arrangementOf(r.arrange) ? null : "Choose rows, staggered rows or most pins.") ||
+    rangeError("gap", r.gap) ||
+    rangeError("margin", r.margin) ||
+    calibrationError(r.calX) ||
+    calibrationError(r.calY) ||
+    customRangeError(r.customFace, r.customCut) ||
+    fitError(r, r.paper, scaleOf(r), r.margin, r.sizeId);
+}
+
+// Why a margin typed in its field (text or a number, in inches) cannot be
+// used for the record, or null when it can.
+export function marginError(v, r) {
+  const m = marginOf(v);
+  if (!Number.isFinite(m)) return "Enter the margin in inches, like 0.25.";
+  return sheetFault({ ...r, margin: m });
+}
+
+// The slots of one page of the record's sheet, in an arrangement (its own
+// unless given): what the size cards and the hint count.
+export function sheetLayout(r, arrange = r.arrange) {
+  return layout(sizeOf(r).cutIn, r.gap, paperOf(r.paper), scaleOf(r), r.margin, arrange);
+}
+
+// How many pins of a size (the record's own unless given) one page holds;
+// 0 when not one fits.
+export function pinsPerPage(r, sizeId = r.sizeId) {
+  const tried = { ...r, sizeId };
+  return sheetFault(tried) ? 0 : sheetLayout(tried).count;
+}
+
+// The pins of an entry with a names list the reader accepts, each with its
+// number of copies: one record per name, the entry's design with the name in
+// its line (or the row's texts in theirs), its own id so that the print makes
+// its raster once, the entry it belongs to, the lines the list fills and
+// those that may be drawn smaller to fit. Empty without such a list. Each entry's pins are made once:
+// entries are never changed in place.
+const namePinsMade = new WeakMap();
+export function namePins(item) {
+  let pins = namePinsMade.get(item);
+  if (pins) return pins;
+  const list = item.namesText ? namesOf(item) : null;
+  pins = [];
+  if (list && !list.refused) {
+    const fit = item.namesShrink ? list.columns : [];
+    list.rows.forEach((row, i) => {
+      const pin = { ...item, ...row.texts, id: item.id + "/" + (i + 1), entryId: item.id, nameLines: list.columns, nameFit: fit };
+      pins.push({ pin, qty: row.qty ?? item.qty });
+    });
+  }
+  namePinsMade.set(item, pins);
+  return pins;
+}
+
+// What an item prints as: its names' pins, or itself, each with its copies.
+export function pinsOf(item) {
+  const pins = namePins(item);
+  return pins.length ? pins : [{ pin: item, qty: item.qty }];
+}
+
+// Each item once per copy, in order (an item with a names list once per copy
+// of each name); with filling on, the last copy repeats until the last page
+// is full. Copies are the same record, not clones.
+export function expandPlacements(items, slots, fill) {
+  const list = [];
+  for (const item of items) {
+    for (const { pin, qty } of pinsOf(item)) {
+      for (let i = 0; i < qty; i++) list.push(pin);
+    }
+  }
+  if (!fill || list.length === 0) return list;
+  const last = list[list.length - 1];
+  while (list.length % slots !== 0) list.push(last);
+  return list;
+}
+
+// The current design as an entry to print while the sheet is empty, made afresh each time.
+export function currentItem(s) {
+  return sheetEntry("current", "Current design", 1, s);
+}
+
+// What the sheet shows of a record: its entries, or while the sheet is empty
+// its current design on every slot; a names list is shown once, not padded
+// with its last name.
+export function sheetShown(s) {
+  if (s.sheet.length) return { items: s.sheet, fill: s.fillRest };
+  if (!hasArtwork(s)) return { items: [], fill: true };
+  const item = currentItem(s);
+  return { items: [item], fill: namePins(item).length === 0 };
+}
+
+// The plan of a record's sheet: its size, paper, correction and page layout;
+// the items shown and every placement in order (names lists expanded once);
+// the distinct pins that print (each raster made once); how many pages the
+// PDF has, and the page on show, held to those there are.
+export function sheetPlan(r) {
+  const size = sizeOf(r);
+  const paper = paperOf(r.paper);
+  const scale = scaleOf(r);
+  const lay = layout(size.cutIn, r.gap, paper, scale, r.margin, r.arrange);
+  const shown = sheetShown(r);
+  const placements = expandPlacements(shown.items, lay.count, shown.fill);
+  const pins = [...new Set(placements)];
+  const pages = Math.max(1, Math.ceil(placements.length / lay.count));
+  const page = Math.min(Math.max(0, r.sheetPage || 0), pages - 1);
+  return { size, paper, scale, lay, items: shown.items, placements, pins, pages, page };
+}
+
+// The placements of one page of a plan, a slot each.
+export function pagePlacements(plan, page = plan.page) {
+  return plan.placements.slice(page * plan.lay.count, (page + 1) * plan.lay.count);
+}
