@@ -41,16 +41,16 @@ const CASES = [
   ['customFace', '170', undefined, 'The face must be 15 to 160 mm across.'],
   ['textSize', '12,5', 12.5, null],
   ['textSize', '12.5', 12.5, null],
-  ['textSize', 'abc', undefined, null],
-  ['textSize', '', undefined, null],
-  ['textSize', '80', undefined, null],
+  ['textSize', 'abc', undefined, 'Enter the text size in points, like 14.'],
+  ['textSize', '', undefined, 'Enter the text size in points, like 14.'],
+  ['textSize', '80', undefined, 'The text size must be from 4 to 72 pt.'],
   ['textOutlineWidth', '0,75', 0.75, null],
-  ['textOutlineWidth', '7', undefined, null],
+  ['textOutlineWidth', '7', undefined, 'The outline width must be from 0.25 to 6 pt.'],
   ['margin', '0,25', 0.25, ''],
   ['margin', '0.25', 0.25, ''],
   ['margin', 'abc', undefined, 'Enter the margin in inches, like 0.25.'],
 ];
-const ERROR_OF = { calX: '#calError', customFace: '#customError', margin: '#marginError' };
+const ERROR_OF = { calX: '#calError', customFace: '#customError', margin: '#marginError', textSize: '#textSizeError', textOutlineWidth: '#textOutlineWidthError' };
 const STEP_OF = Object.fromEntries(FIELDS);
 
 test('a comma or a point, empty, words and values out of range, field by field', async ({ ready: page }) => {

@@ -29,15 +29,15 @@ async function quadrantFile(page, w = 120, h = 80, type = 'image/png') {
   return { name: type === 'image/png' ? 'quadrants.png' : 'quadrants.jpg', mimeType: type, buffer: Buffer.from(base64, 'base64') };
 }
 
-// Drops the file on the editor as the browser would from a file manager.
-async function dropFile(page, file) {
+// Drops the file on the editor (or another target) as the browser would from a file manager.
+async function dropFile(page, file, target = '#editor') {
   const dt = await page.evaluateHandle(({ name, mimeType, base64 }) => {
     const bytes = Uint8Array.from(atob(base64), (ch) => ch.charCodeAt(0));
     const data = new DataTransfer();
     data.items.add(new File([bytes], name, { type: mimeType }));
     return data;
   }, { name: file.name, mimeType: file.mimeType, base64: file.buffer.toString('base64') });
-  await page.dispatchEvent('#editor', 'drop', { dataTransfer: dt });
+  await page.dispatchEvent(target, 'drop', { dataTransfer: dt });
 }
 
 // Waits until a picture other than the one held before has become current.

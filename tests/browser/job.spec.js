@@ -208,6 +208,8 @@ test('a bad job file is refused with a message naming the problem, and the work 
   // Unknown fields are passed over; the job opens.
   await page.setInputFiles('#jobFile', { name: 'newer.badgeway', mimeType: 'application/octet-stream',
     buffer: await withJson((m) => { m.laterField = { a: 1 }; m.designs[0].laterToo = true; }) });
+  // Over the work on the page, asked first; the refused files asked nothing.
+  await page.click('#replaceYes');
   await page.waitForFunction(() => badgeway.state.sheet.length === 1);
   await expect(banner).toHaveText('Opened newer.badgeway');
   await expect(banner).not.toHaveClass(/\berror\b/);

@@ -51,7 +51,11 @@ const TRIGGERS = [
   ['a job opened', async (page) => {
     await twoOnSheet(page);
     return jobFile(page);
-  }, (page, job) => page.setInputFiles('#jobFile', job), 'Opened party.badgeway', false],
+  }, async (page, job) => {
+    await page.setInputFiles('#jobFile', job);
+    // The work on the page is not saved: the page asks before replacing it.
+    await page.click('#replaceYes');
+  }, 'Opened party.badgeway', false],
 ];
 
 for (const [screen, viewport] of SCREENS) {

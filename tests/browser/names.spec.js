@@ -44,15 +44,15 @@ test('a pasted list becomes one sheet entry of a pin per name; undo takes it bac
   expect((await pins(page)).map((p) => p[1]).join(' ')).toBe('Ada Ada Alan Alan Grace Grace');
   expect(await page.evaluate(() => document.getElementById('letter').width)).toBeGreaterThan(0);
 
-  // Opened again in the editor, the entry takes a changed list in place.
+  // Opened again in the editor, the entry takes a changed list in place, as it is typed.
   await page.click('#copies .item-open');
   await page.fill('#namesText', 'Ada\nLin');
   await page.click('#addNames');
-  await expect(page.locator('#bannerText')).toHaveText('Design 1 · 2 names updated on the sheet');
+  await expect(page.locator('#bannerText')).toHaveText('Design 1 · 2 names on the sheet');
   await expect(page.locator('#copies .item-name')).toHaveText(['Design 1 · 2 names']);
   expect((await pins(page)).map((p) => p[1]).join(' ')).toBe('Ada Ada Lin Lin');
 
-  // Undo goes back through the update, the quantity and the add.
+  // Undo goes back through the change of the list, the quantity and the add.
   const onSheet = () => page.evaluate(() => badgeway.sheet.expandPlacements(badgeway.state.sheet, 1, false).length);
   const seen = [await onSheet()];
   for (let i = 0; i < 10 && seen[seen.length - 1] > 0; i++) {

@@ -31,7 +31,7 @@ const prints = (page) => page.evaluate(async () => {
   return out;
 });
 
-test('a row opens its design; zoom and update change that entry alone, in one undo step', async ({ ready: page }) => {
+test('a row opens its design; a zoom changes that entry alone, at once, in one undo step', async ({ ready: page }) => {
   await threeDesigns(page);
   await expect(rows(page).locator('.item-open .item-name')).toHaveText(['Design 1', 'Design 2', 'Design 3']);
   await expect(rows(page).locator('.item-open .item-note')).toHaveText(['photo-1.png', 'photo-2.png', 'photo-3.png']);
@@ -46,12 +46,14 @@ test('a row opens its design; zoom and update change that entry alone, in one un
   const printsBefore = await prints(page);
   await rows(page).nth(1).locator('.item-open').click();
   expect(await page.evaluate(() => [badgeway.state.tab, badgeway.state.img === badgeway.state.sheet[1].img])).toEqual(['design', true]);
-  await expect(page.locator('#addSheet')).toHaveText('Update Design 2');
+  await expect(page.locator('#editingTitle')).toHaveText('Editing Design 2 · photo-2.png');
+  await expect(page.locator('#addSheet')).toBeHidden();
   await expect(page.locator('#addAsNew')).toBeVisible();
+  await expect(page.locator('#closeDesign')).toBeVisible();
 
+  // The zoom is the entry's at once: no button to press, and left by the step's tab.
   await page.click('#zoomIn');
-  await page.click('#addSheet');
-  await expect(page.locator('#banner')).toHaveText('Design 2 updated on the sheet');
+  await page.click('#nav [data-tab="preview"]');
   const after = await entries(page);
   expect(after.length).toBe(3);
   expect(after[1]).toEqual({ ...before[1], zoom: after[1].zoom });
@@ -64,13 +66,19 @@ test('a row opens its design; zoom and update change that entry alone, in one un
   // One undo puts the entry back as it was; the entry is still the one open.
   await page.click('#undo');
   expect(await entries(page)).toEqual(before);
-  await expect(page.locator('#addSheet')).toHaveText('Update Design 2');
+  expect(await page.evaluate(() => badgeway.state.editing)).toBe(before[1].id);
 
-  // Adding as new keeps Design 2 and adds the edited design after the others.
+  // Adding as new keeps Design 2 and adds the edited design after the others, which is then the one open.
+  await page.click('#nav [data-tab="design"]');
   await page.click('#addAsNew');
   expect((await entries(page)).map((e) => e.name)).toEqual(['Design 1', 'Design 2', 'Design 3', 'Design 4']);
+  await expect(page.locator('#editingTitle')).toHaveText('Editing Design 4 · photo-2.png');
+  // Done leaves it: the editor starts a fresh design, to be added.
+  await page.click('#closeDesign');
+  await expect(page.locator('#editingTitle')).toBeHidden();
   await expect(page.locator('#addSheet')).toHaveText('Add to sheet');
   await expect(page.locator('#addAsNew')).toBeHidden();
+  expect(await page.evaluate(() => [badgeway.state.img, badgeway.state.sheet.length])).toEqual([null, 4]);
 });
 
 test('a pin on the sheet preview opens its design', async ({ ready: page }) => {
@@ -88,7 +96,7 @@ test('a pin on the sheet preview opens its design', async ({ ready: page }) => {
   });
   await page.mouse.click(at.x, at.y);
   expect(await page.evaluate(() => [badgeway.state.tab, badgeway.state.img === badgeway.state.sheet[2].img])).toEqual(['design', true]);
-  await expect(page.locator('#addSheet')).toHaveText('Update Design 3');
+  await expect(page.locator('#editingTitle')).toHaveText('Editing Design 3 · photo-3.png');
 });
 
 // [copies of each design, pages, pins on the last page]

@@ -162,7 +162,8 @@ describe("the page stream", () => {
         "459.899 704.382 502.915 663.059 502.915 612.085 c 502.915 561.110 459.899 519.788 406.837 519.788 c " +
         "353.774 519.788 310.758 561.110 310.758 612.085 c s",
       "Q",
-      "BT /F1 8 Tf 36 28 Td (Badgeway  2.25 inch pin  \\264  print at 100% actual size) Tj ET",
+      // The footer's size line says how much each axis stretches.
+      "BT /F1 8 Tf 36 28 Td (Badgeway  2.25 inch pin  \\264  print at 100% actual size  \\264  X 102.0 % \\264 Y 98.0 %) Tj ET",
       "36 22 m 109.469 22 l S",
     ]));
 
@@ -173,7 +174,7 @@ describe("the page stream", () => {
       "q 208.869 0 0 188.976 84.222 545.982 cm /Im0 Do Q",
       "q 208.869 0 0 188.976 302.185 545.982 cm /Im1 Do Q",
       "Q",
-      "BT /F1 8 Tf 36 28 Td (Badgeway  Custom 58 mm pin  \\264  print at 100% actual size) Tj ET",
+      "BT /F1 8 Tf 36 28 Td (Badgeway  Custom 58 mm pin  \\264  print at 100% actual size  \\264  X 105.3 % \\264 Y 95.2 %) Tj ET",
       "36 22 m 111.789 22 l S",
     ]));
   });

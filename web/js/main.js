@@ -35,6 +35,7 @@ import * as fill from "./views/fill.js";
 import * as samples from "./views/samples.js";
 import * as textControls from "./views/text-controls.js";
 import * as namesPanel from "./views/names-panel.js";
+import * as namePreview from "./views/name-preview.js";
 import * as addPictures from "./views/add-pictures.js";
 import * as sheetList from "./views/sheet-list.js";
 import * as sheetPreview from "./views/sheet-preview.js";
@@ -55,7 +56,7 @@ import * as job from "./files/job.js";
 // after the change has shown it.
 const fontsLoaded = text.loadFonts();
 for (const m of [message, about, controlLimits, nav, sizeCards, editor, placement, fill, samples, textControls,
-  namesPanel, sheetList, sheetPreview, paperControls, arrangement, gestures, pdfExport, testPage, job, printPrep]) {
+  namesPanel, namePreview, sheetList, sheetPreview, paperControls, arrangement, gestures, pdfExport, testPage, job, printPrep]) {
   m.init();
 }
 
@@ -74,6 +75,6 @@ window.badgeway = {
   stateModule, history, actions,
   layout, paper, sheet, pictures, artwork, text, printResolution, printRaster, printPrep, pictureWorkers,
   message, about, screen, controlLimits, nav, sizeCards, editor, placement, fill, samples, textControls,
-  namesPanel, addPictures, sheetList, sheetPreview, paperControls, arrangement, gestures,
+  namesPanel, namePreview, addPictures, sheetList, sheetPreview, paperControls, arrangement, gestures,
   download, pdfWriter, pdfDocument, pageStream, pdfExport, testPage, zip, job,
 };

@@ -79,6 +79,37 @@ export function drawArtwork(ctx, d, canvasPx, viewIn, size) {
   drawText(ctx, d, canvasPx, viewIn, size.safeIn);
 }
 
+// The corners of a design's picture, in inches from the cut circle's centre,
+// as drawArtwork places it; null without a picture of known size.
+export function pictureCorners(d, size) {
+  const img = d.img;
+  if (!img || !(img.width > 0 && img.height > 0)) return null;
+  const s = (size.cutIn / Math.min(img.width, img.height)) * d.zoom;
+  const a = (d.rotation * Math.PI) / 180;
+  const cos = Math.cos(a);
+  const sin = Math.sin(a);
+  return [[-1, -1], [1, -1], [1, 1], [-1, 1]].map(([u, v]) => {
+    const x = (u * img.width * s) / 2;
+    const y = (v * img.height * s) / 2;
+    return { x: d.panX + x * cos - y * sin, y: d.panY + x * sin + y * cos };
+  });
+}
+
+// Whether a design's picture leaves part of the cut circle to the fill. The
+// circle lies inside the turned picture only when its centre, seen in the
+// picture's own axes, is at least the radius inside every edge.
+export function wrapUncovered(d, size) {
+  const img = d.img;
+  if (!pictureCorners(d, size)) return false;
+  const s = (size.cutIn / Math.min(img.width, img.height)) * d.zoom;
+  const a = (d.rotation * Math.PI) / 180;
+  const qx = -d.panX * Math.cos(a) - d.panY * Math.sin(a);
+  const qy = d.panX * Math.sin(a) - d.panY * Math.cos(a);
+  const r = size.cutIn / 2;
+  const slack = 1e-9;
+  return Math.abs(qx) + r > (img.width * s) / 2 + slack || Math.abs(qy) + r > (img.height * s) / 2 + slack;
+}
+
 // A circle's path, for the guides and outlines around the designs.
 export function circle(ctx, x, y, r) {
   ctx.beginPath();

@@ -112,9 +112,13 @@ export function fitError(r, paperId, scale, margin = r.margin ?? START.margin, s
     fitWords(paper, scale, margin) + ".";
 }
 
+// A stretch as the page says it: "100.8 %".
+export function percentText(k) {
+  return (k * 100).toFixed(1) + " %";
+}
+
 export function correctionText(calX, calY) {
   if (calX === null && calY === null) return "Printer correction: none";
   const s = printScale(calX, calY);
-  const pct = (k) => (k * 100).toFixed(1) + " %";
-  return "Printer correction: X " + pct(s.x) + ", Y " + pct(s.y);
+  return "Printer correction: X " + percentText(s.x) + ", Y " + percentText(s.y);
 }

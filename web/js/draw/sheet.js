@@ -60,17 +60,34 @@ const namePinsMade = new WeakMap();
 export function namePins(item) {
   let pins = namePinsMade.get(item);
   if (pins) return pins;
-  const list = item.namesText ? namesOf(item) : null;
-  pins = [];
-  if (list && !list.refused) {
-    const fit = item.namesShrink ? list.columns : [];
-    list.rows.forEach((row, i) => {
-      const pin = { ...item, ...row.texts, id: item.id + "/" + (i + 1), entryId: item.id, nameLines: list.columns, nameFit: fit };
-      pins.push({ pin, qty: row.qty ?? item.qty });
-    });
-  }
+  const list = acceptedNames(item);
+  pins = list ? list.rows.map((row, i) => namePinOf(item, list, i)) : [];
   namePinsMade.set(item, pins);
   return pins;
+}
+
+function acceptedNames(item) {
+  const list = item.namesText ? namesOf(item) : null;
+  return list && !list.refused ? list : null;
+}
+
+function namePinOf(item, list, i) {
+  const row = list.rows[i];
+  const fit = item.namesShrink ? list.columns : [];
+  const pin = { ...item, ...row.texts, id: item.id + "/" + (i + 1), entryId: item.id, nameLines: list.columns, nameFit: fit };
+  return { pin, qty: row.qty ?? item.qty };
+}
+
+// How many names a design's list holds, and the pin of name `i` alone (the
+// editor shows one name at a time, and makes no pins for the rest).
+export function nameCount(item) {
+  const list = acceptedNames(item);
+  return list ? list.rows.length : 0;
+}
+
+export function namePin(item, i) {
+  const list = acceptedNames(item);
+  return list && list.rows[i] ? namePinOf(item, list, i).pin : null;
 }
 
 // What an item prints as: its names' pins, or itself, each with its copies.

@@ -249,31 +249,42 @@ export function textWarnings(t, size) {
   return out;
 }
 
-// The words for the names of a list that do not print as asked, one line per
-// name, for its pins (see namePins in layout.js) at a size: a line too long
-// even at the smallest size shrinking allows (or at the chosen size, with
-// shrinking off), and letters the font lacks, named.
+// The names of a list that do not print as asked, for its pins (see namePins
+// in sheet.js) at a size: { at, label, long, missing } for each, `at` its
+// place in the list, `long` the lines too long even at the smallest size
+// shrinking allows (or at the chosen size, with shrinking off), `missing`
+// the letters the font lacks. Null until the font is ready.
 const LINE_WORDS = { textTop: "top text", textCenter: "center line", textBottom: "bottom text" };
-export function namesWarnings(pins, size) {
+const LINE_PLAN = { textTop: "top", textCenter: "center", textBottom: "bottom" };
+export function nameFaults(pins, size) {
   const out = [];
-  for (const { pin } of pins) {
-    if (!fontReady(pin.textFont)) return [];
+  for (const [at, { pin }] of pins.entries()) {
+    if (!fontReady(pin.textFont)) return null;
     const plan = textPlan(pin, PT_PER_IN, size.safeIn);
     const label = pin.nameLines.map((k) => pin[k]).filter(Boolean).join(" / ");
-    const long = pin.nameLines.filter((k) => {
-      const l = plan[{ textTop: "top", textCenter: "center", textBottom: "bottom" }[k]];
-      return l && !l.fits;
-    });
+    const long = pin.nameLines.filter((k) => plan[LINE_PLAN[k]] && !plan[LINE_PLAN[k]].fits);
+    const missing = [...new Set(pin.nameLines.flatMap((k) => missingLetters(pin[k], pin.textFont)))];
+    if (long.length || missing.length) out.push({ at, pin, label, long, missing });
+  }
+  return out;
+}
+
+// The words for each name that does not print as asked, a line per fault.
+export function namesWarnings(pins, size) {
+  const out = [];
+  for (const { pin, label, long, missing } of nameFaults(pins, size) || []) {
     if (long.length) {
       const shrunk = pin.nameFit.length ? " even at " + Math.round(NAME_FIT_MIN * 100) + " %" : "";
       out.push(`${label}: too long for the ${long.map((k) => LINE_WORDS[k]).join(" and ")}${shrunk}: shorten it or make the text smaller.`);
     }
-    const missing = [...new Set(pin.nameLines.flatMap((k) => missingLetters(pin[k], pin.textFont)))];
-    if (missing.length) {
-      out.push(`${label}: ${fontOf(pin.textFont).label.split(" · ")[0]} has no ${missing.map((c) => "“" + c + "”").join(", ")}, which would print in another font.`);
-    }
+    if (missing.length) out.push(`${label}: ${missingWords(pin, missing)}`);
   }
   return out;
+}
+
+// "Oswald has no “Ž”, which would print in another font."
+export function missingWords(pin, missing) {
+  return `${fontOf(pin.textFont).label.split(" · ")[0]} has no ${missing.map((c) => "“" + c + "”").join(", ")}, which would print in another font.`;
 }
 
 // Every text field of a design record from outside the controls (a job

@@ -5,13 +5,13 @@ import { isHexColour } from "../units/numbers.js";
 import { readNames, NAME_LINES } from "../units/names.js";
 import { isDesignName, pdfDownloadName, pdfStemOf, safeStem } from "../units/file-names.js";
 import { VERSION } from "../units/version.js";
-import { state, START, DESIGN_FIELDS, SHEET_FIELDS, hasText } from "../state/state.js";
+import { state, START, DESIGN_FIELDS, SHEET_FIELDS, hasText, hasArtwork } from "../state/state.js";
 import { snapshot, sameSnapshot } from "../state/history.js";
 import { openWork } from "../state/actions.js";
 import { sheetFault } from "../draw/sheet.js";
 import { textError } from "../draw/text.js";
 import { pictureFromBlob } from "../draw/pictures.js";
-import { showMessage, showProgress, showError } from "../views/message.js";
+import { showMessage, showProgress, showError, hideMessage } from "../views/message.js";
 import { offerDownload } from "./download.js";
 import { readZip, zipBlob } from "./zip.js";
 
@@ -319,6 +319,28 @@ export function jobDownloadName(s) {
 // The snapshot as last saved or opened: the leave guard compares with it.
 let jobSaved = snapshot();
 
+// Asks before a job replaces unsaved work: resolves true for "Replace".
+function confirmReplace(fileName) {
+  const dialog = document.getElementById("replaceConfirm");
+  document.getElementById("replaceText").textContent = "Replace the work on the page with " + fileName + "?";
+  return new Promise((resolve) => {
+    const answer = (yes) => {
+      dialog.removeEventListener("close", keep);
+      document.getElementById("replaceYes").onclick = null;
+      if (dialog.open) dialog.close();
+      resolve(yes);
+    };
+    // Escape closes the dialog: that keeps the work.
+    const keep = () => answer(false);
+    dialog.addEventListener("close", keep);
+    document.getElementById("replaceYes").onclick = () => answer(true);
+    document.getElementById("replaceNo").onclick = keep;
+    dialog.showModal();
+  });
+}
+
+// A file that cannot be opened is refused before anything is asked; one that
+// can asks before it replaces unsaved work.
 export async function openJob(file) {
   let job;
   try {
@@ -327,21 +349,35 @@ export async function openJob(file) {
     showError(refusal(file.name, e));
     return;
   }
+  if (workAtRisk()) {
+    hideMessage();
+    if (!(await confirmReplace(file.name))) return;
+  }
   openWork(job);
   jobSaved = snapshot();
   showMessage("Opened " + file.name);
 }
 
+// Something to save: a design with a picture or text, or designs on the sheet.
+function hasWork() {
+  return hasArtwork(state) || state.sheet.length > 0;
+}
+
 export async function saveJob() {
+  if (!hasWork()) {
+    showError("There is nothing to save yet: add a picture or some text first.");
+    return;
+  }
   const taken = snapshot();
   const name = jobDownloadName(state);
   offerDownload(await jobBlob(state), name);
   jobSaved = taken;
 }
 
-// Something to lose: a picture or sheet entries, changed since the last save.
+// Something to lose: any work (a picture, text, a names list, sheet
+// entries), changed since the last save.
 export function workAtRisk() {
-  return Boolean(state.img || state.sheet.length) && !sameSnapshot(snapshot(), jobSaved);
+  return hasWork() && !sameSnapshot(snapshot(), jobSaved);
 }
 
 function isJobFile(file) {

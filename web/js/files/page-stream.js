@@ -1,5 +1,6 @@
 import { PT_PER_IN } from "../units/units.js";
 import { shortNum } from "../units/numbers.js";
+import { percentText } from "../draw/paper.js";
 
 // The drawing of one sheet page: every pin's raster at exactly its cut
 // diameter in its slot, the optional vector cut line, the footer line and the
@@ -36,9 +37,12 @@ export function cutCircleLine(x, y, w, h) {
 }
 
 // The middle dot is Helvetica's periodcentered (octal 264) in its standard
-// encoding, so the stream stays ASCII.
-export function footerText(size) {
-  return "Badgeway  " + size.label + " pin  \\264  print at 100% actual size";
+// encoding, so the stream stays ASCII. A sheet printed with a correction says
+// how much it stretches each axis, so the printout shows what it was made for.
+export function footerText(size, scale = { x: 1, y: 1 }) {
+  const line = "Badgeway  " + size.label + " pin  \\264  print at 100% actual size";
+  if (scale.x === 1 && scale.y === 1) return line;
+  return line + "  \\264  X " + percentText(scale.x) + " \\264 Y " + percentText(scale.y);
 }
 
 // One page's drawing for layout `lay`: the images of its first `used` slots,
@@ -63,7 +67,7 @@ export function pageStream(lay, used, size, hair) {
   const x = shortNum(left, 3);
   const barEnd = shortNum(left + PT_PER_IN * lay.scale.x, 3);
   const barY = shortNum(band + 4, 3);
-  lines.push("Q", "BT /F1 8 Tf " + x + " " + shortNum(band + 10, 3) + " Td (" + footerText(size) + ") Tj ET",
+  lines.push("Q", "BT /F1 8 Tf " + x + " " + shortNum(band + 10, 3) + " Td (" + footerText(size, lay.scale) + ") Tj ET",
     x + " " + barY + " m " + barEnd + " " + barY + " l S");
   return lines.join("\n") + "\n";
 }

@@ -1,8 +1,10 @@
 import { pdfDownloadName, pdfStemOf } from "../units/file-names.js";
 import { state } from "../state/state.js";
-import { setTab, setPdfName } from "../state/actions.js";
-import { sheetPlan, sheetFault } from "../draw/sheet.js";
-import { textFontsReady } from "../draw/text.js";
+import { setTab, setPdfName, openEntry } from "../state/actions.js";
+import { sheetPlan, sheetFault, namePins } from "../draw/sheet.js";
+import { textFontsReady, nameFaults } from "../draw/text.js";
+import { wrapUncovered } from "../draw/artwork.js";
+import { showName } from "../views/name-preview.js";
 import { printRaster } from "../draw/print-prep.js";
 import { showMessage, showProgress, showError } from "../views/message.js";
 import { sheetPages } from "./page-stream.js";
@@ -49,6 +51,51 @@ export async function rasterPlacements(placements, size, hair, progress) {
   return placements.map((item) => made.get(item.id));
 }
 
+function listed(words, most = 3) {
+  const shown = words.slice(0, most);
+  const more = words.length - shown.length;
+  if (more > 0) return shown.join(", ") + " and " + more + " more";
+  return shown.length > 1 ? shown.slice(0, -1).join(", ") + " and " + shown[shown.length - 1] : shown[0];
+}
+
+// The names of the plan's designs that do not print as asked: those that do
+// not fit even shrunk, each with its design, and the letters no font has.
+function namesTrouble(plan) {
+  const long = [];
+  const missing = [];
+  for (const item of plan.items) {
+    for (const f of nameFaults(namePins(item), plan.size) || []) {
+      if (f.long.length) long.push({ item, ...f });
+      if (f.missing.length) missing.push(f);
+    }
+  }
+  return { long, missing };
+}
+
+// Steps the editor to a name that does not fit, in its design.
+function showNameOf({ item, at }) {
+  const index = state.sheet.findIndex((e) => e.id === item.id);
+  if (index >= 0) openEntry(index);
+  else setTab("design");
+  showName(at);
+}
+
+// What the user should know of a saved sheet: letters printed in another
+// font, and designs whose picture leaves part of the wrap to the fill.
+function afterwords(plan, missing) {
+  const out = [];
+  if (missing.length) {
+    const letters = [...new Set(missing.flatMap((f) => f.missing))].map((c) => "“" + c + "”");
+    out.push(listed(letters) + " print in another font (" + listed(missing.map((f) => f.label)) + ").");
+  }
+  const gaps = plan.items.filter((item) => wrapUncovered(item, plan.size)).map((item) => item.name);
+  if (gaps.length) {
+    const who = plan.items[0].id === "current" ? "The design prints" : listed(gaps) + (gaps.length === 1 ? " prints" : " print");
+    out.push(who + " with the fill colour where the picture does not reach the edge.");
+  }
+  return out;
+}
+
 export async function savePdf() {
   const fault = sheetFault(state);
   if (fault) {
@@ -65,11 +112,21 @@ export async function savePdf() {
   }
   const hair = state.hair;
   const name = pdfDownloadName(state.pdfName, size, paper);
+  const notes = [];
   try {
     if (!(await textFontsReady(plan.items))) {
       showError("No PDF saved: a font for the text could not be loaded");
       return;
     }
+    const trouble = namesTrouble(plan);
+    if (trouble.long.length) {
+      const n = trouble.long.length;
+      showError("No PDF saved: " + (n === 1 ? "1 name does" : n + " names do") + " not fit on the pin: " +
+        listed(trouble.long.map((f) => "“" + f.label + "”")) + ". Shorten " + (n === 1 ? "it" : "them") +
+        ", turn on “Shrink long names to fit” or make the text smaller.", { label: "Show", run: () => showNameOf(trouble.long[0]) });
+      return;
+    }
+    notes.push(...afterwords(plan, trouble.missing));
     const distinct = plan.pins.length;
     // A one-picture, one-page export is over at once; longer ones say how far they are.
     const long = pages > 1 || distinct > 1;
@@ -90,7 +147,10 @@ export async function savePdf() {
     showError("No PDF saved: the file could not be written (" + String((e && e.message) || e) + ").");
     return;
   }
-  showMessage(name + " saved: " + pages + (pages === 1 ? " page" : " pages"));
+  const saved = name + " saved: " + pages + (pages === 1 ? " page" : " pages");
+  // Anything the user should know stays until it is read.
+  if (notes.length) showError(saved + ". " + notes.join(" "));
+  else showMessage(saved);
 }
 
 export function init() {

@@ -6,6 +6,7 @@ import { RULER_MM } from "../draw/paper.js";
 import { pdfObjects } from "./pdf-document.js";
 import { assemblePdf } from "./pdf-writer.js";
 import { offerDownload } from "./download.js";
+import { showMessage } from "../views/message.js";
 
 // The printer test page, always printed without correction: a 100 mm ruler
 // across (X) and one down (Y) with millimetre ticks, a 4 in ruler, and what to do.
@@ -64,7 +65,9 @@ export function testPageName(paper) {
 
 export function saveTestPage() {
   const paper = paperOf(state.paper);
-  offerDownload(assemblePdf(testPageObjects(paper)), testPageName(paper));
+  const name = testPageName(paper);
+  offerDownload(assemblePdf(testPageObjects(paper)), name);
+  showMessage(name + " saved: print it at 100 % (actual size) and measure the two rulers.");
 }
 
 export function init() {

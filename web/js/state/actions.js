@@ -1,4 +1,4 @@
-import { state, START, SHEET_FIELDS, designOf, sameDesign, hasArtwork, sheetEntry, editingEntry } from "./state.js";
+import { state, START, SHEET_FIELDS, DESIGN_FIELDS, designOf, sameDesign, hasArtwork, sheetEntry, editingEntry } from "./state.js";
 import { snapshot, keepStep, stepBack, stepForward } from "./history.js";
 import { nextDesignName } from "../units/file-names.js";
 import { RANGES } from "../units/ranges.js";
@@ -42,9 +42,16 @@ export function announce(keys) {
   }
 }
 
+const DESIGN_KEYS = new Set(DESIGN_FIELDS);
+
 // Writes the fields of `patch` that differ and announces them. The sheet is
 // never changed in place: a new list, with new records for changed entries,
 // so that undo steps and the print can compare by identity.
+//
+// The design open from the sheet is that entry: a change of the design
+// changes the entry with it, so what the editor shows is what prints. A
+// design with nothing to print left (its only text deleted) leaves the entry
+// as it last printed until it has something again.
 function commit(patch) {
   const changed = [];
   for (const k of Object.keys(patch)) {
@@ -52,6 +59,11 @@ function commit(patch) {
       state[k] = patch[k];
       changed.push(k);
     }
+  }
+  const open = !("sheet" in patch) && changed.some((k) => DESIGN_KEYS.has(k)) ? editingEntry(state) : null;
+  if (open && !sameDesign(open, state) && hasArtwork(state)) {
+    state.sheet = state.sheet.map((e) => (e === open ? sheetEntry(e.id, e.name, e.qty, state) : e));
+    changed.push("sheet");
   }
   if (changed.length) announce(changed);
   return changed.length > 0;
@@ -69,6 +81,7 @@ function restoreStep(s) {
   const patch = designOf(s);
   for (const k of SHEET_FIELDS) patch[k] = s[k];
   patch.sheet = s.sheet.map((entry) => ({ ...entry }));
+  patch.editing = s.editing;
   commit(patch);
   announce(["history"]);
 }
@@ -165,13 +178,16 @@ export function setNames(patch) {
   commit(patch);
 }
 
-// A new picture starts at the start placement.
+// A new picture starts a new design at the start placement, with the fill and
+// texts as they stand: a design open from the sheet is left as it is, never
+// given another picture behind the user's back.
 export function usePicture(img) {
-  commit({ img, ...PLACEMENT_START });
+  commit({ editing: null, img, ...PLACEMENT_START });
 }
 
 // Several pictures at once: each one a design on the sheet with the current
-// fill and texts, and the last one the current design.
+// fill and texts, and the last one open in the editor, so that adjusting it
+// adjusts that entry.
 export function addPictures(pictures) {
   const sheet = [...state.sheet];
   let nextId = state.nextId;
@@ -179,32 +195,29 @@ export function addPictures(pictures) {
     const design = { ...designOf(state), img, ...PLACEMENT_START };
     sheet.push(sheetEntry(nextId++, nextDesignName(sheet.map((e) => e.name)), 1, design));
   }
-  commit({ sheet, nextId, img: pictures[pictures.length - 1], ...PLACEMENT_START, editing: null });
+  const last = sheet[sheet.length - 1];
+  commit({ sheet, nextId, ...designOf(last), editing: last.id });
 }
 
-// Puts sheet entry `index` in the editor, to be changed there and updated.
+// Opens sheet entry `index` in the editor: from then on the editor's changes are that entry's.
 export function openEntry(index) {
   const entry = state.sheet[index];
   if (!entry) return;
   commit({ ...designOf(entry), editing: entry.id, tab: "design" });
 }
 
-// Writes the current design into the entry open in the editor, in place: its
-// name, quantity and id stay. Returns the entry's name, or null when none is
-// open or there is nothing to print.
-export function updateEntry() {
-  const entry = editingEntry(state);
-  if (!entry || !hasArtwork(state)) return null;
-  commit({ sheet: state.sheet.map((e) => (e === entry ? sheetEntry(e.id, e.name, e.qty, state) : e)) });
-  return entry.name;
+// Leaves the entry open in the editor as it is; the editor starts a fresh design.
+export function closeEntry() {
+  commit({ ...designOf(START), editing: null });
 }
 
-// The current design as a new entry, whatever is open; the editor then holds
-// a design of its own again.
+// The current design as a new entry, which is then the one open. Returns its
+// name, or null when there is nothing to print.
 export function addCurrentAsNew() {
   if (!hasArtwork(state)) return null;
   const name = nextDesignName(state.sheet.map((e) => e.name));
-  commit({ sheet: [...state.sheet, sheetEntry(state.nextId, name, 1, state)], nextId: state.nextId + 1, editing: null });
+  const id = state.nextId;
+  commit({ sheet: [...state.sheet, sheetEntry(id, name, 1, state)], nextId: id + 1, editing: id });
   return name;
 }
 

@@ -1,8 +1,9 @@
 import { state, designOf, sameDesign, SHEET_FIELDS } from "./state.js";
 
 // Undo and redo: snapshots of the design and sheet fields of `state`, one per
-// user gesture. A snapshot holds pictures by reference, never their pixels.
-// The actions take the steps and bring them back.
+// user gesture, and which sheet entry is open in the editor. A snapshot holds
+// pictures by reference, never their pixels. The actions take the steps and
+// bring them back.
 
 const HISTORY_LIMIT = 200;
 
@@ -10,6 +11,9 @@ export function snapshot(s = state) {
   const out = designOf(s);
   for (const k of SHEET_FIELDS) out[k] = s[k];
   out.sheet = s.sheet.map((entry) => ({ ...entry }));
+  // Kept so that a step brings back the entry open then, but not compared:
+  // opening a design is no change of the work.
+  out.editing = s.editing;
   return out;
 }
 

@@ -20,6 +20,12 @@ export function addFiles(fileList) {
   else if (files.length > 1) batchQueue = batchQueue.then(() => addPictureFiles(files));
 }
 
+// Pictures dropped on the sheet: each one a design on the sheet, one alone too.
+export function addFilesToSheet(fileList) {
+  const files = Array.from(fileList || []);
+  if (files.length) batchQueue = batchQueue.then(() => addPictureFiles(files, true));
+}
+
 // A file that gives no picture changes nothing; the banner names it.
 async function loadFile(file) {
   let picture;
@@ -40,7 +46,7 @@ async function loadFile(file) {
 // fill and the other design fields as they stand then. Each decode also
 // makes the copy its design's print raster starts from, at the size on
 // show and the default crop, so that the raster is ready soon after.
-async function addPictureFiles(files) {
+async function addPictureFiles(files, toSheet = false) {
   const pictures = [];
   const skipped = [];
   let at = 1;
@@ -69,12 +75,14 @@ async function addPictureFiles(files) {
   const notes = [];
   if (pictures.length > 1) {
     notes.push(pictures.length + " designs added to the sheet with default crops. Click any of them on the sheet to open and adjust it.");
+  } else if (pictures.length === 1 && toSheet) {
+    notes.push("1 design added to the sheet. Click it on the sheet to open and adjust it.");
   }
   if (skipped.length) notes.push(skippedText(skipped));
   if (notes.length) (skipped.length ? showError : showMessage)(notes.join(" "));
   if (!pictures.length) return;
   // A lone good picture among bad files is taken as a single file would be.
-  if (pictures.length === 1) usePicture(pictures[0]);
+  if (pictures.length === 1 && !toSheet) usePicture(pictures[0]);
   else addPictures(pictures);
   // The whole batch is one step of the undo history.
   recordStep();

@@ -1,10 +1,13 @@
 import { sizeOf } from "../units/sizes.js";
 import { state, DESIGN_FIELDS, hasArtwork } from "../state/state.js";
 import { watch, setPlacement, setPicking, setFill } from "../state/actions.js";
-import { drawArtwork, circle, snapMm, zoomToMm, mmToZoom, clampZoom, zoomRange, ZOOM_STEP_MM } from "../draw/artwork.js";
+import {
+  drawArtwork, circle, snapMm, zoomToMm, mmToZoom, clampZoom, zoomRange, ZOOM_STEP_MM, pictureCorners, wrapUncovered,
+} from "../draw/artwork.js";
 import { onCopyReady, setFirstCopyPx } from "../draw/pictures.js";
 import { screenRatio } from "./screen.js";
 import { addFiles } from "./add-pictures.js";
+import { designShown } from "./name-preview.js";
 
 // The design editor: the round template of the selected size with the current
 // design in it. A drag (one finger) pans the picture, the wheel and a pinch
@@ -64,7 +67,7 @@ export function drawEditor() {
 
   ctx.save();
   ctx.translate(cx - cutR, cy - cutR);
-  drawArtwork(ctx, state, cutPx, size.cutIn, size);
+  drawArtwork(ctx, designShown(), cutPx, size.cutIn, size);
   ctx.restore();
 
   // The ring between face and cut wraps behind the metal: darken only it.
@@ -75,6 +78,8 @@ export function drawEditor() {
   ctx.fillStyle = "rgba(26,23,20,.28)";
   ctx.fill("evenodd");
   ctx.restore();
+
+  if (wrapUncovered(state, size)) hatchUncovered(ctx, cx, cy, cutR, cutPx / size.cutIn, size);
 
   ctx.lineWidth = 1.5;
   ctx.strokeStyle = INK;
@@ -96,6 +101,35 @@ export function drawEditor() {
     ctx.textBaseline = "middle";
     ctx.fillText("Click or drop a picture here", cx, cy + faceR * 0.4);
   }
+}
+
+// The part of the cut circle the picture leaves to the fill, hatched over the
+// wrap ring's shade so that it shows wherever it is: it prints in the fill.
+function hatchUncovered(ctx, cx, cy, cutR, ppi, size) {
+  const corners = pictureCorners(state, size);
+  ctx.save();
+  circle(ctx, cx, cy, cutR);
+  ctx.clip();
+  ctx.beginPath();
+  ctx.rect(cx - cutR, cy - cutR, 2 * cutR, 2 * cutR);
+  corners.forEach((p, i) => ctx[i ? "lineTo" : "moveTo"](cx + p.x * ppi, cy + p.y * ppi));
+  ctx.closePath();
+  ctx.clip("evenodd");
+  ctx.fillStyle = "rgba(255,255,255,.35)";
+  ctx.fillRect(cx - cutR, cy - cutR, 2 * cutR, 2 * cutR);
+  ctx.strokeStyle = "#b3261e";
+  ctx.lineWidth = 2;
+  ctx.beginPath();
+  for (let d = -2 * cutR; d <= 2 * cutR; d += 9) {
+    ctx.moveTo(cx + d - cutR, cy + cutR);
+    ctx.lineTo(cx + d + cutR, cy - cutR);
+  }
+  ctx.stroke();
+  ctx.restore();
+}
+
+function syncCoverWarn() {
+  document.getElementById("coverWarn").hidden = !wrapUncovered(state, sizeOf(state));
 }
 
 // The guides named in the top-left corner, outside the cut circle, where no
@@ -201,7 +235,8 @@ export function init() {
   editor = document.getElementById("editor");
   setFirstCopyPx(editorCutPx);
   onCopyReady("editor", drawIfShown);
-  watch([...DESIGN_FIELDS, "size", "fonts", "screen"], drawIfShown);
+  watch([...DESIGN_FIELDS, "size", "fonts", "screen", "name"], drawIfShown);
+  watch(["img", "panX", "panY", "zoom", "rotation", "size"], syncCoverWarn);
   // The design panel has only just been displayed: its canvas takes its
   // on-screen size in the next frame.
   watch(["tab"], () => {

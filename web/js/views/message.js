@@ -7,10 +7,16 @@
 const NOTE_MS = 5000;
 
 let hideTimer = null;
+let act = null;
 
-function show(text, kind) {
+// `action`, if given, is one button beside the words: { label, run }.
+function show(text, kind, action = null) {
   const banner = document.getElementById("banner");
   document.getElementById("bannerText").textContent = text;
+  const button = document.getElementById("bannerAction");
+  act = action;
+  button.hidden = !action;
+  button.textContent = action ? action.label : "";
   banner.classList.toggle("error", kind === "error");
   banner.classList.toggle("progress", kind === "progress");
   banner.setAttribute("role", kind === "error" ? "alert" : "status");
@@ -28,8 +34,8 @@ export function showProgress(text) {
   show(text, "progress");
 }
 
-export function showError(text) {
-  show(text, "error");
+export function showError(text, action = null) {
+  show(text, "error", action);
 }
 
 export function hideMessage() {
@@ -39,4 +45,9 @@ export function hideMessage() {
 
 export function init() {
   document.getElementById("bannerClose").addEventListener("click", hideMessage);
+  document.getElementById("bannerAction").addEventListener("click", () => {
+    const run = act && act.run;
+    hideMessage();
+    if (run) run();
+  });
 }

@@ -1,7 +1,7 @@
 import { sizeOf } from "../units/sizes.js";
 import { namesOf, readNames, readNamesFile, NAME_LINES } from "../units/names.js";
 import { state, TEXT_LINES, editingEntry } from "../state/state.js";
-import { watch, setNames, setTab, addCurrentToSheet, updateEntry, recordStep } from "../state/actions.js";
+import { watch, setNames, setTab, addCurrentToSheet, recordStep } from "../state/actions.js";
 import { currentItem, namePins } from "../draw/sheet.js";
 import { namesWarnings } from "../draw/text.js";
 import { showMessage, showError } from "./message.js";
@@ -104,9 +104,10 @@ function addNames() {
     showError("The names list is empty: paste names, one a line, or open a .txt or .csv file.");
     return;
   }
-  // With a sheet entry open in the editor, the list goes into it, as "Update" does.
-  if (editingEntry(state)) {
-    showMessage(updateEntry() + " · " + plural(list.rows.length, "name") + " updated on the sheet");
+  // A sheet entry open in the editor has taken the list already.
+  const open = editingEntry(state);
+  if (open) {
+    showMessage(open.name + " · " + plural(list.rows.length, "name") + " on the sheet");
     setTab("preview");
     return;
   }

@@ -3,7 +3,7 @@ import { namesOf } from "../units/names.js";
 import { RANGES, rangeError } from "../units/ranges.js";
 import { state, TEXT_LINES, editingEntry } from "../state/state.js";
 import {
-  watch, addCurrentToSheet, addCurrentAsNew, updateEntry, openEntry, changeQty, setQty, removeEntry, setFillRest,
+  watch, addCurrentToSheet, addCurrentAsNew, closeEntry, openEntry, changeQty, setQty, removeEntry, setFillRest,
 } from "../state/actions.js";
 import { drawArtwork } from "../draw/artwork.js";
 import { printPpi, isLowPpi } from "../draw/print-resolution.js";
@@ -12,7 +12,7 @@ import { showMessage, showError } from "./message.js";
 
 // The designs on the sheet: the list under "On this sheet", a row per entry
 // that opens it in the editor, with its quantity; and the buttons that add
-// the current design or update the entry open in the editor. Names and file
+// the current design, copy the one open in the editor or leave it. Names and file
 // names are set as text, never as markup.
 
 const THUMB_PX = 40;
@@ -90,22 +90,42 @@ function row(d, i, size) {
   return item;
 }
 
-function renderCopies() {
+// Rows made, by entry, with what they were made from: a drag in the editor
+// changes the open entry at every move, and only its row is made again.
+const made = new WeakMap();
+let fontsSeen = 0;
+
+function renderCopies(changed) {
+  if (changed && changed.has("fonts")) fontsSeen++;
   const box = document.getElementById("copies");
   if (!state.sheet.length) {
     box.replaceChildren(el("div", "sheet-empty", "Nothing added yet. The current design still fills the page."));
     return;
   }
   const size = sizeOf(state);
-  box.replaceChildren(...state.sheet.map((d, i) => row(d, i, size)));
+  const key = (i) => [i, size.cutIn, size.faceIn, state.editing, fontsSeen].join();
+  box.replaceChildren(...state.sheet.map((d, i) => {
+    const kept = made.get(d);
+    if (kept && kept.key === key(i)) return kept.node;
+    const node = row(d, i, size);
+    made.set(d, { key: key(i), node });
+    return node;
+  }));
 }
 
-// The design step's add button updates the entry open in the editor; the
-// other adds it as a new design.
+// The design step's heading and buttons: a design open from the sheet is
+// named, and can be copied to a new entry or left; any other is added.
 function renderAddButtons() {
   const open = editingEntry(state);
-  document.getElementById("addSheet").textContent = open ? "Update " + open.name : "Add to sheet";
+  const title = document.getElementById("editingTitle");
+  title.hidden = !open;
+  if (open) {
+    const note = designNote(open);
+    title.textContent = "Editing " + open.name + (note ? " · " + note : "");
+  }
+  document.getElementById("addSheet").hidden = Boolean(open);
   document.getElementById("addAsNew").hidden = !open;
+  document.getElementById("closeDesign").hidden = !open;
 }
 
 // An entry already at its most copies is said so, not counted again.
@@ -119,16 +139,6 @@ function addToSheet() {
   else if (added.atMost) showError(atMostWords(added.name));
   else if (added.again) showMessage("Another copy of " + added.name + " added to the sheet");
   else showMessage(added.name + " added to the sheet");
-}
-
-function addOrUpdate() {
-  if (!editingEntry(state)) {
-    addToSheet();
-    return;
-  }
-  const name = updateEntry();
-  if (name) showMessage(name + " updated on the sheet");
-  else showError("Upload artwork first.");
 }
 
 function addAsNew() {
@@ -162,8 +172,9 @@ export function init() {
   watch(["fillRest"], () => {
     document.getElementById("fillRest").checked = state.fillRest;
   });
-  document.getElementById("addSheet").addEventListener("click", addOrUpdate);
+  document.getElementById("addSheet").addEventListener("click", addToSheet);
   document.getElementById("addAsNew").addEventListener("click", addAsNew);
+  document.getElementById("closeDesign").addEventListener("click", closeEntry);
   document.getElementById("addSheet2").addEventListener("click", addToSheet);
   const copies = document.getElementById("copies");
   copies.addEventListener("click", (e) => {

@@ -5,6 +5,8 @@ import { sheetPlan, pagePlacements } from "../draw/sheet.js";
 import { drawArtwork, circle } from "../draw/artwork.js";
 import { onCopyReady } from "../draw/pictures.js";
 import { screenRatio } from "./screen.js";
+import { designShown } from "./name-preview.js";
+import { addFilesToSheet } from "./add-pictures.js";
 
 // Step 3's two pictures: the sheet preview (one page at a time as it will
 // print, with the pages to go through and the count of pins and pages) and
@@ -109,7 +111,7 @@ export function drawFace() {
   cv.style.margin = rim + "px";
   const ctx = cv.getContext("2d");
   ctx.setTransform(q, 0, 0, q, 0, 0);
-  drawArtwork(ctx, state, FACE_PX, size.faceIn, size);
+  drawArtwork(ctx, designShown(), FACE_PX, size.faceIn, size);
   // A custom size was entered in millimetres and is named in them.
   const face = size.id === "custom" ? size.mm + " mm" : size.faceIn + " in";
   document.getElementById("faceLabel").textContent = face + " face · current";
@@ -149,7 +151,7 @@ export function init() {
   onCopyReady("face", faceIfShown);
   watch([...DESIGN_FIELDS, "sheet", "fit", "fillRest"], holdPage);
   watch([...DESIGN_FIELDS, "fit", "sheet", "sheetPage", "fillRest", "hair", "tab", "fonts", "screen"], letterIfShown);
-  watch([...DESIGN_FIELDS, "size", "tab", "fonts", "screen"], faceIfShown);
+  watch([...DESIGN_FIELDS, "size", "tab", "fonts", "screen", "name"], faceIfShown);
   watch(["hair"], () => {
     document.getElementById("hair").checked = state.hair;
   });
@@ -157,7 +159,14 @@ export function init() {
   // From the page on show, so a page that no longer exists is never the start.
   document.getElementById("pagePrev").addEventListener("click", () => setSheetPage(sheetPlan(state).page - 1));
   document.getElementById("pageNext").addEventListener("click", () => setSheetPage(sheetPlan(state).page + 1));
-  document.getElementById("letter").addEventListener("click", (e) => {
+  // Pictures dropped on the sheet go on the sheet, each a design of its own.
+  const letter = document.getElementById("letter");
+  letter.addEventListener("dragover", (e) => e.preventDefault());
+  letter.addEventListener("drop", (e) => {
+    e.preventDefault();
+    if (e.dataTransfer) addFilesToSheet(e.dataTransfer.files);
+  });
+  letter.addEventListener("click", (e) => {
     const at = entryAt(e.clientX, e.clientY);
     if (at >= 0) openEntry(at);
   });

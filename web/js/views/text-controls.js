@@ -24,14 +24,30 @@ function showNumber(el, value) {
   if (numberOf(el.value) !== value) el.value = String(value);
 }
 
-function syncTextControls() {
+function syncTextControls(changed) {
   for (const k of TEXT_LINES) showValue(byId(k), state[k]);
   showValue(byId("textFont"), state.textFont);
-  showNumber(byId("textSize"), state.textSize);
   showValue(byId("textColour"), state.textColour);
   byId("textOutline").checked = state.textOutline;
   showValue(byId("textOutlineColour"), state.textOutlineColour);
-  showNumber(byId("textOutlineWidth"), state.textOutlineWidth);
+  // A number field is written when its own value changes (undo, a job), which
+  // also clears its refusal; a refused text stays while other fields change.
+  for (const k of ["textSize", "textOutlineWidth"]) {
+    if (changed && !changed.has(k)) continue;
+    showNumberError(k, null);
+    showNumber(byId(k), state[k]);
+  }
+}
+
+const NUMBER_WORDS = { textSize: "Enter the text size in points, like 14.", textOutlineWidth: "Enter the outline width in points, like 1." };
+
+function numberError(k, text) {
+  const v = numberOf(text);
+  return Number.isFinite(v) ? rangeError(k, v) : NUMBER_WORDS[k];
+}
+
+function showNumberError(k, text) {
+  byId(k + "Error").textContent = text || "";
 }
 
 function showTextWarnings() {
@@ -55,16 +71,26 @@ export function init() {
   byId("textFont").addEventListener("change", (e) => {
     if (fontOf(e.target.value)) setText("textFont", e.target.value);
   });
-  // A number half typed ("1" on the way to "12") changes nothing; leaving the
-  // field shows the value in use again.
+  // A number half typed ("1" on the way to "12") changes nothing yet; a
+  // value left in the field that is no size in range is refused beside it,
+  // as the margin is, and stays there to be corrected.
   for (const k of ["textSize", "textOutlineWidth"]) {
     byId(k).addEventListener("input", (e) => {
       const v = numberOf(e.target.value);
-      if (!rangeError(k, v)) setText(k, v);
+      if (!rangeError(k, v)) {
+        showNumberError(k, null);
+        setText(k, v);
+      }
     });
-    // Leaving the field shows the value in use, written the page's way.
-    byId(k).addEventListener("change", (e) => {
-      e.target.value = String(state[k]);
+    const leave = (e) => {
+      const err = numberError(k, e.target.value);
+      showNumberError(k, err);
+      // A value in use is written the page's way.
+      if (!err) e.target.value = String(state[k]);
+    };
+    byId(k).addEventListener("change", leave);
+    byId(k).addEventListener("keydown", (e) => {
+      if (e.key === "Enter") leave(e);
     });
   }
   for (const k of ["textColour", "textOutlineColour"]) {
