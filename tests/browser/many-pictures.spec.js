@@ -1,5 +1,6 @@
 const { test, expect } = require('./fixtures');
 const { openDesign } = require('./design-helpers');
+const { rowNames } = require('./sheet-helpers');
 
 // PNGs of different widths made in the page, so each entry's picture tells
 // which file it came from: { name, mimeType, buffer }.
@@ -72,13 +73,13 @@ test('several chosen files become designs in their order, the last one current, 
   await expect(page.locator('#ppi')).toHaveText(/^Prints at \d+ ppi/);
 
   await page.click('#nav [data-tab="preview"]');
-  await expect(page.locator('#copies .sheet-item .item-name')).toHaveText(['Design 1', 'Design 2', 'Design 3', 'Design 4']);
+  await expect.poll(() => rowNames(page)).toEqual(['Design 1', 'Design 2', 'Design 3', 'Design 4']);
 
   // The whole batch is one step: one undo takes all three back, and the sample is current again.
   await page.click('#undo');
   expect((await sheet(page)).entries.map((e) => e.name)).toEqual(['Design 1']);
   expect(await page.evaluate(() => badgeway.state.img.name)).not.toMatch(/^art-/);
-  await expect(page.locator('#copies .sheet-item .item-name')).toHaveText(['Design 1']);
+  await expect.poll(() => rowNames(page)).toEqual(['Design 1']);
 });
 
 test('dropped files: the good ones are added and the banner names the ones skipped', async ({ ready: page }) => {

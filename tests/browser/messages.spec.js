@@ -126,7 +126,7 @@ test('a step opens at its start with its main action in view, and the empty edit
   await page.click('text=Continue to design');
   expect(await page.evaluate(() => window.scrollY)).toBe(0);
   await expect(page.locator('#upload')).toBeInViewport();
-  await expect.poll(() => page.evaluate(() => window.__editorText || [])).toContain('Click or drop a picture here');
+  await expect.poll(() => page.evaluate(() => window.__editorText || [])).toEqual(expect.arrayContaining(['Click or drop', 'a picture here']));
   const chooser = page.waitForEvent('filechooser');
   await page.click('#editor');
   await chooser;

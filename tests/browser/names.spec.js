@@ -37,7 +37,7 @@ test('a pasted list becomes one sheet entry of a pin per name; undo takes it bac
   // The sheet step shows the new row and its pins.
   await expect(page.locator('#panel-preview')).toBeVisible();
   await expect(page.locator('#bannerText')).toHaveText('Design 1 · 3 names added to the sheet');
-  await expect(page.locator('#copies .item-name')).toHaveText(['Design 1 · 3 names']);
+  await expect(page.locator('#copies .item-names')).toHaveText(['· 3 names']);
   expect(await pins(page)).toEqual([['1/1', 'Ada', '', 'CREW'], ['1/2', 'Alan', '', 'CREW'], ['1/3', 'Grace', '', 'CREW']]);
   // The row's quantity is per name.
   await page.click('[data-qty="0"][data-delta="1"]');
@@ -49,7 +49,7 @@ test('a pasted list becomes one sheet entry of a pin per name; undo takes it bac
   await page.fill('#namesText', 'Ada\nLin');
   await page.click('#addNames');
   await expect(page.locator('#bannerText')).toHaveText('Design 1 · 2 names on the sheet');
-  await expect(page.locator('#copies .item-name')).toHaveText(['Design 1 · 2 names']);
+  await expect(page.locator('#copies .item-names')).toHaveText(['· 2 names']);
   expect((await pins(page)).map((p) => p[1]).join(' ')).toBe('Ada Ada Lin Lin');
 
   // Undo goes back through the change of the list, the quantity and the add.
@@ -221,7 +221,7 @@ test('a job with a names list opens to the same list and saves to the same bytes
   await page.setInputFiles('#jobFile', job.file);
   await page.waitForFunction(() => badgeway.state.sheet.length === 1);
   expect(await held()).toEqual(before);
-  await expect(page.locator('#copies .item-name')).toHaveText(['Design 1 · 3 names']);
+  await expect(page.locator('#copies .item-names')).toHaveText(['· 3 names']);
   const again = await download(page, '#saveJob', info.outputDir);
   expect(again.bytes.equals(job.bytes)).toBe(true);
 });

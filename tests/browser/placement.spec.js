@@ -65,10 +65,11 @@ test('without a picture a press starts no drag and the wheel scrolls the page', 
   expect(await placement(page)).toEqual({ panX: 0, panY: 0, zoom: 1, rotation: 0, fill: '#ffffff' });
 });
 
-// Vertical wheel delta → zoom width after one event from zoom 1 at 2.25 in (snapped 66.5).
-const WHEEL_CASES = [[100, 66], [120, 65.5], [200, 65], [-100, 67], [0, 67]];
+// Vertical wheel delta → zoom width after one event from zoom 1 at 2.25 in
+// (snapped 66.5): about 5 % a notch of 80, on the 0.5 mm grid.
+const WHEEL_CASES = [[100, 63.5], [120, 60.5], [200, 57.5], [-100, 70], [0, 70]];
 
-test('the wheel zooms in 0.5 mm steps by the size of its delta, keeping the point under the pointer', async ({ ready: page }) => {
+test('the wheel zooms about 5 % a notch on the 0.5 mm grid, keeping the point under the pointer', async ({ ready: page }) => {
   const box = await withPicture(page);
   for (const [deltaY, mm] of WHEEL_CASES) {
     await page.click('#reset');
@@ -91,8 +92,19 @@ test('the wheel zooms in 0.5 mm steps by the size of its delta, keeping the poin
   await page.evaluate(() => badgeway.actions.setPlacement({ panX: 0.5 }));
   await page.mouse.move(box.x + 360, box.y + 360);
   await page.mouse.wheel(0, -100);
-  await expect.poll(() => page.evaluate(() => badgeway.state.zoom)).toBe(67 / 66.675);
-  expect((await placement(page)).panX).toBeCloseTo(0.5 * 67 / 66.675, 12);
+  await expect.poll(() => page.evaluate(() => badgeway.state.zoom)).toBe(70 / 66.675);
+  expect((await placement(page)).panX).toBeCloseTo(0.5 * 70 / 66.675, 12);
+
+  // A notch of a wide crop moves more: from 130 mm, one notch out is 124 mm.
+  await page.locator('#zoom').fill('130');
+  await page.mouse.wheel(0, 100);
+  await expect(page.locator('#zoomVal')).toHaveText('124.0 mm');
+
+  // + and − step the slider's 0.5 mm, with Shift 5 mm.
+  for (const [key, mm] of [['Equal', '124.5'], ['Minus', '124.0'], ['Shift+Minus', '119.0'], ['Shift+NumpadAdd', '124.0']]) {
+    await page.keyboard.press(key);
+    await expect(page.locator('#zoomVal'), key).toHaveText(`${mm} mm`);
+  }
 });
 
 test('from the slider minimum one wheel step out reaches the factor 0.2 and a further one changes nothing', async ({ ready: page }) => {

@@ -126,4 +126,9 @@ function near(hexA, hexB, tol = 4) {
 // An empty slot's tint, rgba(168,154,132,0.55), over the page colour #e7e0d4.
 const EMPTY = '#c4baa8';
 
-module.exports = { pictureFile, loadPicture, addToSheet, slide, recordLetterText, counter, slots, near, EMPTY };
+// The names in the sheet's rows, as their fields hold them.
+function rowNames(page) {
+  return page.locator('#copies .sheet-item .item-name').evaluateAll((fields) => fields.map((f) => f.value));
+}
+
+module.exports = { rowNames, pictureFile, loadPicture, addToSheet, slide, recordLetterText, counter, slots, near, EMPTY };

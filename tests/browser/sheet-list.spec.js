@@ -32,9 +32,9 @@ test('adding the unchanged design again adds a copy of the same entry', async ({
   await page.click('#nav [data-tab="preview"]');
   const row = rows(page);
   await expect(row).toHaveCount(1);
-  await expect(row.locator('.item-open b')).toHaveText('Design 1');
-  await expect(row.locator('.item-open')).toContainText('art.png');
-  await expect(row.locator('.item-open')).toContainText('0°');
+  await expect(row.locator('.item-name')).toHaveValue('Design 1');
+  await expect(row.locator('.item-line')).toContainText('art.png');
+  await expect(row.locator('.item-line')).toContainText('0°');
   const buttons = row.locator('button.icon');
   await expect(buttons).toHaveText(['−', '+', '×']);
   expect(await buttons.evaluateAll((bs) => bs.map((b) => [b.dataset.qty, b.dataset.delta, b.dataset.rm])))

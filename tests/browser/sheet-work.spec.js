@@ -2,7 +2,7 @@
 // and is updated in place, every page can be seen, quantities can be typed,
 // and file names show as text.
 const { test, expect } = require('./fixtures');
-const { pictureFile, addToSheet, slots } = require('./sheet-helpers');
+const { pictureFile, addToSheet, slots, rowNames } = require('./sheet-helpers');
 
 const COLOURS = ['#c03020', '#2060c0', '#20a040'];
 
@@ -33,8 +33,8 @@ const prints = (page) => page.evaluate(async () => {
 
 test('a row opens its design; a zoom changes that entry alone, at once, in one undo step', async ({ ready: page }) => {
   await threeDesigns(page);
-  await expect(rows(page).locator('.item-open .item-name')).toHaveText(['Design 1', 'Design 2', 'Design 3']);
-  await expect(rows(page).locator('.item-open .item-note')).toHaveText(['photo-1.png', 'photo-2.png', 'photo-3.png']);
+  expect(await rowNames(page)).toEqual(['Design 1', 'Design 2', 'Design 3']);
+  await expect(rows(page).locator('.item-note')).toHaveText(['photo-1.png', 'photo-2.png', 'photo-3.png']);
   // Each row's thumbnail is the design as it prints: its picture's colour in the middle.
   const middles = await rows(page).locator('.item-thumb').evaluateAll((cvs) => cvs.map((cv) => {
     const p = cv.getContext('2d').getImageData(cv.width / 2, cv.height / 2, 1, 1).data;
@@ -197,8 +197,11 @@ test('a file name made of markup is shown as text, runs nothing, and prints', as
     { ...(await pictureFile(page, COLOURS[1])), name: '<b>bold</b>.png' },
   ]);
   await page.click('#nav [data-tab="preview"]');
-  await expect(rows(page).locator('.item-note')).toHaveText([name, '<b>bold</b>.png']);
-  await expect(page.locator('#copies img, #copies b:not(.item-name)')).toHaveCount(0);
+  // Whole to screen readers and on hover, its middle left out on screen when long.
+  await expect(rows(page).locator('.item-line .sr-only')).toHaveText([name, '<b>bold</b>.png']);
+  expect(await rows(page).locator('.item-note').evaluateAll((ns) => ns.map((n) => n.title))).toEqual([name, '<b>bold</b>.png']);
+  await expect(rows(page).locator('.item-note')).toHaveText(['<img src=x on…lert(1)>.jpg', '<b>bold</b>.png']);
+  await expect(page.locator('#copies img, #copies b')).toHaveCount(0);
   const [dl] = await Promise.all([page.waitForEvent('download'), page.click('#save')]);
   const bytes = require('fs').readFileSync(await dl.path());
   expect(bytes.subarray(0, 5).toString('latin1')).toBe('%PDF-');

@@ -3,12 +3,14 @@
 // place, a names list is seen name by name on the pin and one that does not
 // fit blocks the PDF, a picture short of the edge is hatched and named, and
 // jobs, the test page, a drop on the sheet and typed sizes all answer.
+const path = require('path');
 const { test, expect } = require('./fixtures');
 const { download } = require('../pdf/pdf-tools');
 const { quadrantFile, dropFile } = require('./design-helpers');
 
+// The step's button in the navigation on show: the top one, or on a phone the bottom one.
 async function showStep(page, tab) {
-  await page.click(`#nav [data-tab="${tab}"]`);
+  await page.locator(`#nav [data-tab="${tab}"], #mobileNav [data-tab="${tab}"]`).locator('visible=true').first().click();
 }
 
 // The editor's pixels, as a hash-like string of a coarse sample.
@@ -128,13 +130,13 @@ test('jobs, the test page, a drop on the sheet and typed sizes each answer', asy
   await page.fill('#textTop', 'SECOND');
   await page.setInputFiles('#jobFile', job.file);
   await expect(page.locator('#replaceConfirm')).toBeVisible();
-  await expect(page.locator('#replaceText')).toHaveText(`Replace the work on the page with ${job.name}?`);
+  await expect(page.locator('#replaceText')).toHaveText(`Replace the work on the page with ${path.basename(job.file)}?`);
   await page.click('#replaceNo');
   await expect(page.locator('#replaceConfirm')).toBeHidden();
   expect(await page.evaluate(() => badgeway.state.textTop)).toBe('SECOND');
   await page.setInputFiles('#jobFile', job.file);
   await page.click('#replaceYes');
-  await expect(page.locator('#bannerText')).toHaveText(`Opened ${job.name}`);
+  await expect(page.locator('#bannerText')).toHaveText(`Opened ${path.basename(job.file)}`);
   expect(await page.evaluate(() => badgeway.state.textTop)).toBe('FIRST');
 
   // A text size that is no number is refused beside its field, and the size stays.

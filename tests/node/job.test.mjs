@@ -180,6 +180,8 @@ describe("the job checks", () => {
     // Values between steps are rounded as the fields round them, then checked: 0.115 is a margin of 0.12.
     assert.deepEqual(["margin", "gap", "calX", "customFace"].map((k) => checkJob(spoilt((m) => { Object.assign(m, { margin: 0.115, gap: 0.574, calX: 99.55, customFace: 57.96 }); })).fields[k]),
       [0.12, 0.57, 99.6, 58]);
+    // A design's name of the user's own is kept as it is.
+    assert.equal(checkJob(spoilt((m) => { m.designs[0].name = "Team logo"; })).designs[0].name, "Team logo");
     // A sheet entry of text alone is a design, and so is one of names alone.
     assert.equal(reasonOf(spoilt((m) => { m.designs[0].picture = null; m.designs[0].textBottom = "GO"; })), "accepted");
     assert.equal(reasonOf(spoilt((m) => { m.designs[0].picture = null; m.designs[0].namesText = "Ana\nBo"; })), "accepted");
@@ -230,7 +232,9 @@ describe("the job checks", () => {
       ["a quantity in parts", spoilt((m) => { m.designs[0].qty = 2.5; }), "Design 1's quantity 2.5 is out of range."],
       ["no quantity", spoilt((m) => { delete m.designs[0].qty; }), "Design 1's quantity is missing."],
       ["no name", spoilt((m) => { delete m.designs[0].name; }), "design 1's name is missing."],
-      ["a name of its own", spoilt((m) => { m.designs[0].name = "Logo"; }), 'Logo\'s name "Logo" is out of range.'],
+      // A name of the user's own is kept; an empty one or one with control characters is no name.
+      ["an empty name", spoilt((m) => { m.designs[0].name = " "; }), 'design 1\'s name " " is out of range.'],
+      ["a name with a control character", spoilt((m) => { m.designs[0].name = "Lo\u0007go"; }), 'design 1\'s name "Lo\\u0007go" is out of range.'],
       ["two designs of one name", spoilt((m) => { m.designs.push({ ...m.designs[0] }); }), "it has two designs named Design 1."],
       ["a colour that is no colour", spoilt((m) => { m.designs[0].fill = "red"; }), "Design 1's background colour \"red\" is out of range."],
       ["a picture number not in the list", spoilt((m) => { m.designs[0].picture = 3; }), "Design 1's picture 3 is not one of the job's pictures."],
@@ -250,7 +254,7 @@ describe("the job checks", () => {
         "it was made in job format […], which this version of Badgeway cannot read."],
       ["a pin size of a megabyte", spoilt((m) => { m.sizeId = "x".repeat(2 ** 20); }), "its sheet cannot be printed: Choose one of the pin sizes."],
       ["a design named at length", spoilt((m) => { m.designs[0].name = "L".repeat(2 ** 20); }),
-        `${"L".repeat(39)}…'s name "${"L".repeat(38)}… is out of range.`],
+        `design 1's name "${"L".repeat(38)}… is out of range.`],
       ["a names list past the limit", spoilt((m) => { m.designs[0].namesText = "N\n".repeat(2001); }),
         "Design 1's names list cannot be used: The list has 2,001 names; a list takes at most 2,000."],
       ["a names list that is no text", spoilt((m) => { m.current.namesText = ["Ana"]; }), 'the current design\'s names list ["Ana"] is out of range.'],

@@ -2,7 +2,7 @@
 import { describe, test } from "node:test";
 import assert from "node:assert/strict";
 import {
-  safeStem, defaultPdfStem, pdfDownloadName, isDesignName, nextDesignName,
+  safeStem, defaultPdfStem, pdfDownloadName, isDesignName, designNameError, nextDesignName,
 } from "../../web/js/units/file-names.js";
 import { jobDownloadName } from "../../web/js/files/job.js";
 import { SIZES, customSize } from "../../web/js/units/sizes.js";
@@ -105,13 +105,16 @@ describe("design names", () => {
     for (const [taken, next] of cases) assert.equal(nextDesignName(taken), next, taken.join());
   });
 
-  test("a design name is Design and a number from 1 to 999999 without leading zeros", () => {
+  test("a design may be named anything of 1 to 60 letters without control characters, unlike another design", () => {
     const cases = [
-      ["Design 1", true], ["Design 42", true], ["Design 999999", true],
-      ["Design 0", false], ["Design 01", false], ["Design 1000000", false], ["Design -1", false],
-      ["design 1", false], [" Design 1", false], ["Design 1 ", false], ["Design  1", false], ["Design", false],
-      ["Design 1\n", false], [1, false], [null, false], [undefined, false],
+      ["Design 1", true], ["Design 0", true], ["Team logo", true], ["Łukasz · 3", true], ["x".repeat(60), true],
+      ["", false], [" ", false], [" Design 1", false], ["Design 1 ", false], ["x".repeat(61), false],
+      ["Design 1\n", false], ["a\u0007b", false], ["\ud800a", false], [1, false], [null, false], [undefined, false],
     ];
     for (const [v, ok] of cases) assert.equal(isDesignName(v), ok, JSON.stringify(v));
+    // Typed in a row: trimmed, and refused when empty or another design's.
+    assert.equal(designNameError("  Logo  ", ["Design 1"]), null);
+    assert.equal(designNameError("   ", []), "A design needs a name.");
+    assert.equal(designNameError("Design 1", ["Design 1"]), "Another design is named Design 1: choose another name.");
   });
 });

@@ -208,7 +208,8 @@ export function checkJob(json) {
   if (!Array.isArray(designs)) throw jobProblem("its list of designs is damaged.");
   const names = new Set();
   designs.forEach((from, i) => {
-    const owner = (isRecord(from) && typeof from.name === "string" ? shortened(from.name) : "design " + (i + 1)) + "'s ";
+    // A design is named by its own name in messages only when that is a name.
+    const owner = (isRecord(from) && isDesignName(from.name) ? shortened(from.name) : "design " + (i + 1)) + "'s ";
     const d = designFromJob(from, owner, pictures.length, true);
     d.name = jobValue(from, "name", owner);
     d.qty = jobValue(from, "qty", owner);

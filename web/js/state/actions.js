@@ -263,6 +263,15 @@ export function setQty(index, qty) {
   commit({ sheet });
 }
 
+// A name already checked (see designNameError) for entry `index`.
+export function renameEntry(index, name) {
+  const entry = state.sheet[index];
+  if (!entry || entry.name === name) return;
+  const sheet = [...state.sheet];
+  sheet[index] = { ...entry, name };
+  commit({ sheet });
+}
+
 export function removeEntry(index) {
   if (!(index >= 0 && index < state.sheet.length)) return;
   commit({ sheet: state.sheet.filter((_, i) => i !== index) });

@@ -37,12 +37,26 @@ export function pdfDownloadName(raw, size, paper) {
   return (safeStem(pdfStemOf(String(raw ?? "").trim())) || defaultPdfStem(size, paper)) + ".pdf";
 }
 
-// Design names: "Design 1", "Design 2", … The lowest number not in use is
-// taken, so numbers freed by removal come back.
-const DESIGN_NAME = /^Design [1-9][0-9]{0,5}$/;
+// Design names: "Design 1", "Design 2", … unless the user names a design
+// otherwise. The lowest number not in use is taken, so numbers freed by
+// removal come back.
+export const DESIGN_NAME_LIMIT = 60;
+
+// Why a name typed for a design (among `taken`, the other designs' names)
+// cannot be used, or null when it can. Names are compared as typed, trimmed.
+export function designNameError(v, taken = []) {
+  if (typeof v !== "string" || v.trim() === "") return "A design needs a name.";
+  const name = v.trim();
+  // eslint-disable-next-line no-control-regex -- control characters are what it refuses
+  if (name.length > DESIGN_NAME_LIMIT || /[\u0000-\u001f\u007f]/.test(name) || name.search(LONE_HALF) >= 0) {
+    return "A design's name takes at most " + DESIGN_NAME_LIMIT + " letters, and no control characters.";
+  }
+  if (taken.includes(name)) return "Another design is named " + name + ": choose another name.";
+  return null;
+}
 
 export function isDesignName(v) {
-  return typeof v === "string" && DESIGN_NAME.test(v);
+  return !designNameError(v) && v === v.trim();
 }
 
 export function nextDesignName(taken) {

@@ -3,7 +3,7 @@ import { state } from "../state/state.js";
 import { watch, setMargin, setArrangement } from "../state/actions.js";
 import { marginOf } from "../draw/layout.js";
 import { marginText } from "../draw/paper.js";
-import { sheetFault, sheetLayout, marginError } from "../draw/sheet.js";
+import { sheetFault, sheetLayout, marginError, pinsPerPage } from "../draw/sheet.js";
 import { showError } from "./message.js";
 
 // The sheet step's printer margin and arrangement, the one-line hint when the
@@ -21,6 +21,18 @@ export function betterArrangement(r) {
   const now = sheetLayout(r).count;
   const count = sheetLayout(r, other).count;
   return count > now ? { id: other, count, now } : null;
+}
+
+// The margin the hint offers: what most printers print to within.
+const NARROW_MARGIN = 0.25;
+
+// The narrower margin when it would fit more pins than the record's own, as
+// { margin, count, now }, or null.
+export function betterMargin(r) {
+  if (r.margin <= NARROW_MARGIN) return null;
+  const now = pinsPerPage(r);
+  const count = pinsPerPage({ ...r, margin: NARROW_MARGIN });
+  return count > now ? { margin: NARROW_MARGIN, count, now } : null;
 }
 
 // "9 per sheet · staggered · 0.25 in margin".
@@ -75,6 +87,21 @@ function syncHint() {
   byId("arrangeSwitch").dataset.id = a.id;
 }
 
+function syncMarginHint() {
+  const better = betterMargin(state);
+  byId("marginHint").hidden = !better;
+  if (!better) return;
+  const m = marginText(better.margin, paperOf(state.paper));
+  byId("marginHintText").textContent = "At a " + m + " margin, " + better.count + " of these pins fit on a sheet (now " + better.now + ").";
+  byId("marginSwitch").textContent = "Use a " + m + " margin";
+}
+
+function useNarrowMargin() {
+  const err = marginError(NARROW_MARGIN, state);
+  if (err) showError(err);
+  else setMargin(NARROW_MARGIN);
+}
+
 function syncSummary() {
   byId("sheetSummary").textContent = sheetSummary(state);
 }
@@ -85,11 +112,13 @@ export function init() {
   syncMarginShown();
   syncArrangement();
   syncHint();
+  syncMarginHint();
   syncSummary();
   watch(["margin"], syncMargin);
   watch(["margin", "paper"], syncMarginShown);
   watch(["arrange"], syncArrangement);
   watch(["fit"], syncHint);
+  watch(["fit"], syncMarginHint);
   watch(["fit"], syncSummary);
 
   const margin = byId("margin");
@@ -99,4 +128,5 @@ export function init() {
   });
   byId("arrange").addEventListener("change", () => chooseArrangement(byId("arrange").value));
   byId("arrangeSwitch").addEventListener("click", (e) => chooseArrangement(e.currentTarget.dataset.id));
+  byId("marginSwitch").addEventListener("click", useNarrowMargin);
 }

@@ -20,8 +20,11 @@ const INK = "#1a1714";
 const GUIDE = "#2c4a46";
 // The cut circle's share of the editor's side.
 const EDITOR_CUT = 0.8;
-// One wheel step is 80 units of vertical delta.
+// One wheel step is 80 units of vertical delta; each grows or shrinks the
+// picture by about 5 %. Shift with + or − moves ten steps of the slider (5 mm).
 const WHEEL_UNIT = 80;
+const WHEEL_GROWTH = 1.05;
+const KEY_BIG_STEPS = 10;
 
 let editor = null;
 
@@ -94,13 +97,7 @@ export function drawEditor() {
   ctx.setLineDash([]);
 
   drawLegend(ctx);
-  if (!hasArtwork(state)) {
-    ctx.fillStyle = INK;
-    ctx.font = "600 14px sans-serif";
-    ctx.textAlign = "center";
-    ctx.textBaseline = "middle";
-    ctx.fillText("Click or drop a picture here", cx, cy + faceR * 0.4);
-  }
+  if (!hasArtwork(state)) drawHint(ctx, cx, cy, faceR);
 }
 
 // The part of the cut circle the picture leaves to the fill, hatched over the
@@ -130,6 +127,22 @@ function hatchUncovered(ctx, cx, cy, cutR, ppi, size) {
 
 function syncCoverWarn() {
   document.getElementById("coverWarn").hidden = !wrapUncovered(state, sizeOf(state));
+}
+
+// The empty template's hint, inside the face circle at any editor size: on
+// two lines, smaller where the circle is small.
+function drawHint(ctx, cx, cy, faceR) {
+  const lines = ["Click or drop", "a picture here"];
+  ctx.fillStyle = INK;
+  ctx.textAlign = "center";
+  ctx.textBaseline = "middle";
+  ctx.font = "600 14px sans-serif";
+  const widest = Math.max(...lines.map((l) => ctx.measureText(l).width));
+  // The lines stand 0.3 to 0.6 of the radius below the centre, where the
+  // circle is at least 1.6 radii wide.
+  const px = Math.min(14, (14 * faceR * 1.4) / widest);
+  ctx.font = "600 " + px.toFixed(1) + "px sans-serif";
+  lines.forEach((l, i) => ctx.fillText(l, cx, cy + faceR * 0.35 + i * px * 1.25));
 }
 
 // The guides named in the top-left corner, outside the cut circle, where no
@@ -307,10 +320,39 @@ export function init() {
   editor.addEventListener("wheel", (e) => {
     if (!state.img) return;
     e.preventDefault();
-    const cut = sizeOf(state).cutIn;
     const dir = e.deltaY > 0 ? -1 : 1;
     const steps = Math.max(1, Math.round(Math.abs(e.deltaY) / WHEEL_UNIT));
-    const width = snapMm(zoomToMm(state.zoom, cut)) + dir * steps * ZOOM_STEP_MM;
-    zoomAbout(e.clientX, e.clientY, clampZoom(mmToZoom(width, cut)));
+    zoomAbout(e.clientX, e.clientY, wheelZoom(state.zoom, sizeOf(state).cutIn, dir * steps));
   }, { passive: false });
+
+  // + and − zoom by a step of the slider, with Shift by ten, about the centre.
+  document.addEventListener("keydown", (e) => {
+    if (state.tab !== "design" || !state.img || e.ctrlKey || e.metaKey || e.altKey || isTyping(e.target)) return;
+    const dir = e.key === "+" || e.key === "=" ? 1 : e.key === "-" || e.key === "_" ? -1 : 0;
+    if (!dir) return;
+    e.preventDefault();
+    // On many keyboards "+" is Shift with "=", which is the plain step.
+    const big = e.shiftKey && e.code !== "Equal";
+    const cut = sizeOf(state).cutIn;
+    const width = snapMm(zoomToMm(state.zoom, cut)) + dir * (big ? KEY_BIG_STEPS : 1) * ZOOM_STEP_MM;
+    const box = editor.getBoundingClientRect();
+    zoomAbout(box.left + box.width / 2, box.top + box.height / 2, clampZoom(mmToZoom(width, cut)));
+  });
+}
+
+// The zoom `notches` wheel notches from `zoom`: about 5 % of the picture's
+// width a notch, on the slider's grid and never less than one step of it, so
+// that a large crop and a small one both move at a pace that can be seen.
+export function wheelZoom(zoom, cutIn, notches) {
+  const now = snapMm(zoomToMm(zoom, cutIn));
+  let width = snapMm(now * WHEEL_GROWTH ** notches);
+  if (width === now) width = now + Math.sign(notches) * ZOOM_STEP_MM;
+  return clampZoom(mmToZoom(width, cutIn));
+}
+
+// A field that takes typed text, where + and − are letters.
+function isTyping(el) {
+  if (!(el instanceof Element)) return false;
+  if (el.isContentEditable || el.tagName === "TEXTAREA" || el.tagName === "SELECT") return true;
+  return el.tagName === "INPUT" && !["range", "checkbox", "radio", "color", "button", "file"].includes(el.type);
 }

@@ -20,9 +20,22 @@ function show(text, kind, action = null) {
   banner.classList.toggle("error", kind === "error");
   banner.classList.toggle("progress", kind === "progress");
   banner.setAttribute("role", kind === "error" ? "alert" : "status");
+  banner.classList.remove("expanded");
   banner.classList.add("show");
+  fitInView(banner);
   clearTimeout(hideTimer);
   if (kind === "note") hideTimer = setTimeout(hideMessage, NOTE_MS);
+}
+
+// On a narrow screen a message takes one line, with "more" for the rest; and
+// the field being typed in is never left under it.
+function fitInView(banner) {
+  const text = document.getElementById("bannerText");
+  document.getElementById("bannerMore").hidden = text.scrollWidth <= text.clientWidth;
+  const field = document.activeElement;
+  if (!(field instanceof HTMLElement) || !field.matches("input, textarea, select")) return;
+  const under = field.getBoundingClientRect().bottom - banner.getBoundingClientRect().top;
+  if (under > 0) window.scrollBy(0, under + 12);
 }
 
 export function showMessage(text) {
@@ -45,6 +58,10 @@ export function hideMessage() {
 
 export function init() {
   document.getElementById("bannerClose").addEventListener("click", hideMessage);
+  document.getElementById("bannerMore").addEventListener("click", () => {
+    document.getElementById("banner").classList.add("expanded");
+    document.getElementById("bannerMore").hidden = true;
+  });
   document.getElementById("bannerAction").addEventListener("click", () => {
     const run = act && act.run;
     hideMessage();

@@ -1,9 +1,10 @@
 import { sizeOf } from "../units/sizes.js";
 import { namesOf } from "../units/names.js";
 import { RANGES, rangeError } from "../units/ranges.js";
+import { designNameError, DESIGN_NAME_LIMIT } from "../units/file-names.js";
 import { state, TEXT_LINES, editingEntry } from "../state/state.js";
 import {
-  watch, addCurrentToSheet, addCurrentAsNew, closeEntry, openEntry, changeQty, setQty, removeEntry, setFillRest,
+  watch, addCurrentToSheet, addCurrentAsNew, closeEntry, openEntry, changeQty, setQty, removeEntry, renameEntry, setFillRest,
 } from "../state/actions.js";
 import { drawArtwork } from "../draw/artwork.js";
 import { printPpi, isLowPpi } from "../draw/print-resolution.js";
@@ -53,26 +54,57 @@ function qtyButton(i, delta, text, disabled, label) {
   return b;
 }
 
+// A long file name with its middle left out, so that its start and its
+// extension both show: "student-portrait-2026-…-class-03.jpg".
+const NOTE_SHOWN = 26;
+export function middleEllipsis(text, most = NOTE_SHOWN) {
+  const chars = [...text];
+  if (chars.length <= most) return text;
+  const head = Math.ceil((most - 1) / 2);
+  const tail = most - 1 - head;
+  return chars.slice(0, head).join("") + "…" + chars.slice(chars.length - tail).join("");
+}
+
+// A row on two lines: the thumbnail (which opens the design), its name (a
+// field to rename it), the copies and remove; under the name, the picture's
+// file name, the names list, the rotation and a low resolution.
 function row(d, i, size) {
   const ppi = printPpi(d.img, size.cutIn, d.zoom);
   const low = isLowPpi(ppi);
   const item = el("div", "sheet-item" + (low ? " low" : "") + (d.id === state.editing ? " open" : ""));
+  item.dataset.open = String(i);
   const open = el("button", "item-open");
   open.type = "button";
   open.dataset.open = String(i);
   open.title = "Open " + d.name + " in the editor";
-  const words = el("span", "item-text");
-  const name = el("b", "item-name", d.name);
+  open.setAttribute("aria-label", "Open " + d.name + " in the editor");
+  open.append(thumbnail(d, size));
+
+  const words = el("div", "item-text");
+  const name = el("input", "item-name");
+  name.type = "text";
+  name.value = d.name;
+  name.dataset.index = String(i);
+  name.maxLength = DESIGN_NAME_LIMIT;
+  name.spellcheck = false;
+  name.autocomplete = "off";
+  name.setAttribute("aria-label", "Name of " + d.name);
+  const line = el("div", "item-line");
+  const note = designNote(d);
+  const shortNote = el("span", "item-note", middleEllipsis(note));
+  shortNote.title = note;
+  shortNote.setAttribute("aria-hidden", "true");
+  line.append(shortNote, el("span", "sr-only", note));
   const names = namesOf(d);
   const count = names && !names.refused ? names.rows.length : 0;
-  if (count) name.append(el("span", "item-names", " · " + count + (count === 1 ? " name" : " names")));
-  words.append(name, el("span", "item-note", designNote(d)), el("span", "item-rot", Math.round(d.rotation) + "°"));
+  if (count) line.append(el("span", "item-names", " · " + count + (count === 1 ? " name" : " names")));
+  line.append(el("span", "item-rot", " · " + Math.round(d.rotation) + "°"));
   if (low) {
     const soft = el("span", "item-ppi", " · " + ppi + " ppi");
     soft.title = "May print soft";
-    words.append(soft);
+    line.append(soft);
   }
-  open.append(thumbnail(d, size), words);
+  words.append(name, line);
 
   const qty = el("input", "item-qty");
   qty.type = "text";
@@ -84,10 +116,39 @@ function row(d, i, size) {
   rm.type = "button";
   rm.dataset.rm = String(i);
   rm.setAttribute("aria-label", "Remove " + d.name);
-  item.append(open,
-    qtyButton(i, -1, "−", d.qty <= RANGES.qty.min, "One copy fewer"), qty,
+  const copies = el("div", "item-copies");
+  copies.append(qtyButton(i, -1, "−", d.qty <= RANGES.qty.min, "One copy fewer"), qty,
     qtyButton(i, 1, "+", d.qty >= RANGES.qty.max, "One copy more"), rm);
+  item.append(open, words, copies);
   return item;
+}
+
+// A name typed in a row: refused with a message when empty or another
+// design's, and the field put back.
+function typeName(field) {
+  const i = Number(field.dataset.index);
+  const entry = state.sheet[i];
+  if (!entry) return;
+  const err = designNameError(field.value, state.sheet.filter((_, j) => j !== i).map((e) => e.name));
+  if (err) {
+    showError(err);
+    field.value = entry.name;
+    return;
+  }
+  renameEntry(i, field.value.trim());
+}
+
+// With more than a handful of designs, a field finds them by name or file name.
+const FIND_FROM = 9;
+
+function filterRows() {
+  const find = document.getElementById("sheetFind");
+  find.hidden = state.sheet.length < FIND_FROM;
+  const words = find.hidden ? "" : find.value.trim().toLowerCase();
+  document.querySelectorAll("#copies .sheet-item").forEach((node) => {
+    const d = state.sheet[Number(node.dataset.open)];
+    node.hidden = Boolean(words) && !(d && (d.name + "\n" + designNote(d)).toLowerCase().includes(words));
+  });
 }
 
 // Rows made, by entry, with what they were made from: a drag in the editor
@@ -111,6 +172,7 @@ function renderCopies(changed) {
     made.set(d, { key: key(i), node });
     return node;
   }));
+  filterRows();
 }
 
 // The design step's heading and buttons: a design open from the sheet is
@@ -123,6 +185,12 @@ function renderAddButtons() {
     const note = designNote(open);
     title.textContent = "Editing " + open.name + (note ? " · " + note : "");
   }
+  const at = open ? state.sheet.indexOf(open) : -1;
+  const prev = document.getElementById("prevDesign");
+  const next = document.getElementById("nextDesign");
+  prev.hidden = next.hidden = state.sheet.length === 0;
+  prev.disabled = at === 0;
+  next.disabled = at === state.sheet.length - 1;
   document.getElementById("addSheet").hidden = Boolean(open);
   document.getElementById("addAsNew").hidden = !open;
   document.getElementById("closeDesign").hidden = !open;
@@ -139,6 +207,14 @@ function addToSheet() {
   else if (added.atMost) showError(atMostWords(added.name));
   else if (added.again) showMessage("Another copy of " + added.name + " added to the sheet");
   else showMessage(added.name + " added to the sheet");
+}
+
+// Opens the design before or after the one open (from none: the first or
+// the last), so that many crops can be made without leaving the editor.
+function stepDesign(dir) {
+  const open = editingEntry(state);
+  const at = open ? state.sheet.indexOf(open) + dir : dir > 0 ? 0 : state.sheet.length - 1;
+  if (at >= 0 && at < state.sheet.length) openEntry(at);
 }
 
 function addAsNew() {
@@ -175,21 +251,35 @@ export function init() {
   document.getElementById("addSheet").addEventListener("click", addToSheet);
   document.getElementById("addAsNew").addEventListener("click", addAsNew);
   document.getElementById("closeDesign").addEventListener("click", closeEntry);
+  document.getElementById("prevDesign").addEventListener("click", () => stepDesign(-1));
+  document.getElementById("nextDesign").addEventListener("click", () => stepDesign(1));
+  document.addEventListener("keydown", (e) => {
+    if (state.tab !== "design" || (e.key !== "PageUp" && e.key !== "PageDown")) return;
+    if (e.target instanceof Element && ["INPUT", "TEXTAREA", "SELECT"].includes(e.target.tagName)) return;
+    e.preventDefault();
+    stepDesign(e.key === "PageUp" ? -1 : 1);
+  });
   document.getElementById("addSheet2").addEventListener("click", addToSheet);
   const copies = document.getElementById("copies");
+  // A click on a row opens its design, but not one in its fields or on its buttons.
   copies.addEventListener("click", (e) => {
-    const open = e.target.closest("[data-open]");
-    if (open) openEntry(Number(open.dataset.open));
     const rm = e.target.closest("[data-rm]");
     if (rm) removeEntry(Number(rm.dataset.rm));
     const qty = e.target.closest("[data-qty]");
     if (qty) changeQty(Number(qty.dataset.qty), qty.dataset.delta);
+    if (rm || qty || e.target.closest("input")) return;
+    const open = e.target.closest("[data-open]");
+    if (open) openEntry(Number(open.dataset.open));
   });
   copies.addEventListener("change", (e) => {
     if (e.target.matches("input.item-qty")) typeQty(e.target);
+    if (e.target.matches("input.item-name")) typeName(e.target);
   });
   copies.addEventListener("keydown", (e) => {
-    if (e.key === "Enter" && e.target.matches("input.item-qty")) typeQty(e.target);
+    if (e.key !== "Enter") return;
+    if (e.target.matches("input.item-qty")) typeQty(e.target);
+    if (e.target.matches("input.item-name")) e.target.blur();
   });
+  document.getElementById("sheetFind").addEventListener("input", filterRows);
   document.getElementById("fillRest").addEventListener("change", (e) => setFillRest(e.target.checked));
 }

@@ -32,12 +32,29 @@ function syncPageNav(plan) {
   document.getElementById("pageNext").disabled = plan.page === plan.pages - 1;
 }
 
+// The preview's width: its column's, and on a wide window no more than lets
+// the whole page and its page buttons stand in the window's height.
+const WIDE_PX = 900;
+const PAGE_NAV_PX = 72;
+const LETTER_MIN_W = 240;
+function letterWidth(wrap, paper) {
+  const column = wrap.parentElement.clientWidth;
+  let W = column || LETTER_HIDDEN_W;
+  if (column && window.innerWidth >= WIDE_PX) {
+    const top = wrap.getBoundingClientRect().top + window.scrollY;
+    const room = window.innerHeight - top - PAGE_NAV_PX;
+    W = Math.max(LETTER_MIN_W, Math.min(W, Math.floor(room * paper.w / paper.h)));
+  }
+  wrap.style.width = column ? W + "px" : "";
+  return W;
+}
+
 export function drawLetter() {
   const plan = sheetPlan(state);
   const { size, paper, lay } = plan;
   syncPageNav(plan);
   const cv = document.getElementById("letter");
-  const W = cv.parentElement.clientWidth || LETTER_HIDDEN_W;
+  const W = letterWidth(cv.parentElement, paper);
   const H = W * (paper.h / paper.w);
   const q = screenRatio();
   cv.width = Math.round(W * q);
