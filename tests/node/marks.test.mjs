@@ -11,8 +11,11 @@ import { sheetPlan, sheetFault, pageCuts, pinsPerPage } from "../../web/js/draw/
 import { pageStream } from "../../web/js/files/page-stream.js";
 import { cutsSvg, cutsDxf } from "../../web/js/files/cut-files.js";
 import { pngWithResolution } from "../../web/js/files/png.js";
+import { testPageObjects } from "../../web/js/files/test-page.js";
+import { cutFileStem } from "../../web/js/files/cut-kit.js";
+import { pictureName } from "../../web/js/files/cut-pictures.js";
 import { crc32 } from "../../web/js/files/zip.js";
-import { SIZES } from "../../web/js/units/sizes.js";
+import { SIZES, sizeOf, customSize } from "../../web/js/units/sizes.js";
 import { PAPERS, paperOf } from "../../web/js/units/papers.js";
 import { START } from "../../web/js/state/state.js";
 import { marksFaults } from "./marks-check.mjs";
@@ -227,5 +230,34 @@ describe("the pictures' resolution", () => {
       assert.deepEqual([out[1].data.readUInt32BE(0), out[1].data.readUInt32BE(4), out[1].data[8]], [11811, 11811, 1]);
     }
     assert.throws(() => pngWithResolution(new Uint8Array(40), 300), /not a PNG/);
+  });
+});
+
+describe("the printer test page with marks", () => {
+  test("one page for a press as always; for a cutting machine a second with the marks and four 25 mm circles, each with its cross", () => {
+    const paper = paperOf("a4");
+    const press = testPageObjects(paper);
+    const cutter = testPageObjects(paper, true);
+    assert.equal(press.length, 5);
+    // The first page is the press's own, object for object.
+    assert.deepEqual(cutter.slice(2, 5), press.slice(2, 5));
+    assert.match(cutter[1], /\/Count 2 \/Kids \[5 0 R 7 0 R\]/);
+    const lines = cutter[5].stream.trim().split("\n");
+    assert.equal(lines.filter((l) => l.endsWith(" re f")).length, 5);
+    // The circles' leftmost points: 27.5 mm and 157.5 mm across (77.953 and 446.457 pt).
+    const circles = lines.filter((l) => l.endsWith(" c S"));
+    assert.deepEqual(circles.map((l) => l.split(" ")[0]), ["77.953", "446.457", "77.953", "446.457"]);
+    assert.ok(lines.some((l) => l.includes("cut this page with Badgeway-test-cuts-a4.")));
+  });
+});
+
+describe("the names in the kits", () => {
+  test("cut files by page, pictures by design, name and cut", () => {
+    assert.deepEqual([0, 1, 2].map((p) => cutFileStem("Fair", p)), ["Fair-cuts", "Fair-cuts-p2", "Fair-cuts-p3"]);
+    const big = sizeOf({ sizeId: "2-25in" });
+    assert.equal(pictureName({ id: 1, name: "Design 1" }, big), "Design-1_2.625in.png");
+    assert.equal(pictureName({ id: "4/3", entryId: 4, name: "Design 2" }, big), "Design-2-3_2.625in.png");
+    assert.equal(pictureName({ id: 1, name: "Design 1" }, big, 2), "Design-1-2_2.625in.png");
+    assert.equal(pictureName({ id: "current", name: "Current design" }, customSize(58, 70)), "Current-design_70mm.png");
   });
 });
