@@ -227,6 +227,12 @@ test.describe('the cut kit, measured', () => {
       const testPage = await download(ready, '#testPage', dir);
       expect(qpdfCheck(testPage.file).status).toBe(0);
       expect(pdfinfo(testPage.file).Pages).toBe('2');
+
+      // The output is part of the sheet's record: one undo takes it back with the margin it brought in.
+      await ready.click('#undo');
+      expect(await ready.evaluate(() => [badgeway.state.output, badgeway.state.margin])).toEqual(['press', 0.5]);
+      await expect(ready.locator('#saveCutKit')).toBeHidden();
+      await expect(ready.locator('#hair')).toBeEnabled();
     });
   }
 });

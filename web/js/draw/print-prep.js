@@ -8,8 +8,8 @@ import { NOW, AHEAD, hurry } from "./picture-workers.js";
 
 // Print rasters made ahead: every design on the sheet (and the current one)
 // has its raster prepared in the background while the user composes, and
-// kept while the design, the size and the cut line (as the plan prints it) stay as they are,
-// so that "Save PDF" waits only for what is not ready yet.
+// kept while the design, the size and the cut line (as the sheet plan prints
+// it) stay as they are, so that "Save PDF" waits only for what is not ready yet.
 //
 // A raster is known by everything it is drawn from (rasterKey): the design's
 // fields, its picture by identity, the size and the cut line. A design that
