@@ -46,7 +46,7 @@ export function cutKitReadme(stem, pages, paper) {
     "",
     "A cutting machine that finds the marks with its sensor (print and cut):",
     "1. Print " + stem + ".pdf at 100 % (actual size, not fit to page), one sheet per page.",
-    "2. In the machine's software, make a " + paper.dims + " page with registration marks set as above, and",
+    "2. In the machine's software, make a page of " + paper.dims + " with registration marks set as above, and",
     "   open the page's cut file on it at its own position and size: the SVG, or the DXF where the software",
     "   imports no SVG (hide or delete its MARKS layer: the marks are there only to check the place).",
     "3. Put the printed sheet on the mat with the square at the top left, let the machine read the marks, and cut.",

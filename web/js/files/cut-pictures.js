@@ -47,7 +47,8 @@ export function picturesReadme(size, count) {
     "2. Set its size by hand to " + inches + " × " + inches + " in (" + mm + " × " + mm + " mm): the software may not",
     "   read the size the file gives. Let it cut along the picture's outline, the circle.",
     "3. Copy it as many times as you want pins, within the software's printable area (at most " +
-      PRINTABLE_IN.w + " × " + PRINTABLE_IN.h + " in), print at 100 %, put the sheet on the mat and cut.",
+      PRINTABLE_IN.w + " × " + PRINTABLE_IN.h + " in),",
+    "   print at 100 %, put the sheet on the mat and cut.",
     "",
   ].join("\r\n");
 }
