@@ -1,7 +1,7 @@
 import { sizeOf } from "../units/sizes.js";
 import { state, DESIGN_FIELDS, hasArtwork } from "../state/state.js";
 import { watch } from "../state/actions.js";
-import { sheetPlan, currentItem, pinsOf } from "./sheet.js";
+import { sheetPlan, currentItem, pinsOf, cutLineOf } from "./sheet.js";
 import { textFontsReady } from "./text.js";
 import { rasterItem } from "./print-raster.js";
 import { NOW, AHEAD, hurry } from "./picture-workers.js";
@@ -75,7 +75,7 @@ export function printRaster(item, size, hair, priority = NOW) {
 
 // Whether the raster of `item` as the sheet prints it now is ready.
 export function isPrintReady(item) {
-  const entry = rasters.get(rasterKey(item, sizeOf(state), sheetPlan(state).hair));
+  const entry = rasters.get(rasterKey(item, sizeOf(state), cutLineOf(state)));
   return Boolean(entry && entry.raster);
 }
 
@@ -94,7 +94,7 @@ export function prepareAhead() {
   clearTimeout(timer);
   timer = null;
   const size = sizeOf(state);
-  const hair = sheetPlan(state).hair;
+  const hair = cutLineOf(state);
   const wanted = new Set();
   for (const item of wantedItems()) {
     const key = rasterKey(item, size, hair);

@@ -132,9 +132,15 @@ export function sheetShown(s) {
   return { items: [item], fill: namePins(item).length === 0 };
 }
 
+// Whether a record's sheet prints the black cut line: when asked for, and
+// never with a cutting machine's marks (the machine cuts, and a line would
+// show at the pin's edge).
+export function cutLineOf(r) {
+  return Boolean(r.hair) && r.output !== "cutter";
+}
+
 // The plan of a record's sheet: its size, paper, correction and page layout
-// (with the marks for a cutting machine); whether the black cut line prints
-// (never with marks: the machine cuts, and a line would show at the edge);
+// (with the marks for a cutting machine); whether the black cut line prints;
 // the items shown and every placement in order (names lists expanded once);
 // the distinct pins that print (each raster made once); how many pages the
 // PDF has, and the page on show, held to those there are.
@@ -143,7 +149,7 @@ export function sheetPlan(r) {
   const paper = paperOf(r.paper);
   const scale = scaleOf(r);
   const lay = layout(size.cutIn, r.gap, paper, scale, r.margin, r.arrange, r.output);
-  const hair = Boolean(r.hair) && !lay.marks;
+  const hair = cutLineOf(r);
   const shown = sheetShown(r);
   const placements = expandPlacements(shown.items, lay.count, shown.fill);
   const pins = [...new Set(placements)];
