@@ -31,7 +31,7 @@ describe("the job round trip", () => {
     assert.deepEqual(
       { format: manifest.format, madeWith: manifest.madeWith, ...Object.fromEntries([...SHEET_FIELDS, "pdfName"].map((k) => [k, manifest[k]])) },
       { format: 1, madeWith: VERSION, sizeId: "1-5in", gap: 0.13, margin: 0.25, arrange: "staggered", fillRest: true, hair: false,
-        paper: "a4", customFace: 58, customCut: 70, calX: 100.5, calY: null, pdfName: "Fair pins" });
+        paper: "a4", customFace: 58, customCut: 70, calX: 100.5, calY: null, output: "press", pdfName: "Fair pins" });
     assert.deepEqual(manifest.designs.map((d) => [d.name, d.qty, d.picture, d.textTop]),
       [["Design 1", 1, 0, ""], ["Design 2", 3, 1, "FAIR 2026"], ["Design 4", 2, null, ""], ["Design 3", 1, 0, ""]]);
     assert.deepEqual([manifest.designs[3].namesText, manifest.designs[3].namesLine, manifest.designs[3].namesShrink],
@@ -169,8 +169,9 @@ describe("the job checks", () => {
     assert.deepEqual([job.fields.gap, job.fields.calX, job.fields.calY, job.designs[0].zoom, job.designs[0].qty, job.current.zoom],
       [1.5, 90, 110, 6, 99, 0.2]);
     assert.deepEqual([job.fields.margin, job.fields.arrange], [0.12, "most"]);
-    // A job from before the margin and the arrangement (GOOD has neither) opens at today's sheet.
-    assert.deepEqual(["margin", "arrange"].map((k) => checkJob(GOOD).fields[k]), [0.5, "rows"]);
+    // A job from before the margin, the arrangement and the output (GOOD has none) opens at today's sheet.
+    assert.deepEqual(["margin", "arrange", "output"].map((k) => checkJob(GOOD).fields[k]), [0.5, "rows", "press"]);
+    assert.equal(checkJob(spoilt((m) => { Object.assign(m, { output: "cutter", margin: 0.39 }); })).fields.output, "cutter");
     // A margin between hundredths is held to them, as the field holds it.
     assert.equal(checkJob(spoilt((m) => { m.margin = 0.254; })).fields.margin, 0.25);
     assert.ok(!("laterField" in job.fields) && !("laterToo" in job.designs[0]));
@@ -212,6 +213,14 @@ describe("the job checks", () => {
         "its sheet cannot be printed: A 180 mm cut does not fit on letter paper at a 0.75 in margin: at most 177.8 mm."],
       ["an unknown size", spoilt((m) => { m.sizeId = "9in"; }), "its sheet cannot be printed: Choose one of the pin sizes."],
       ["a paper not in the list", spoilt((m) => { m.paper = "b5"; }), "its sheet cannot be printed: Choose Letter, A4 or Legal paper."],
+      ["an output that is no text", spoilt((m) => { m.output = 1; }), "the output 1 is out of range."],
+      ["an unknown output", spoilt((m) => { m.output = "laser"; }), "its sheet cannot be printed: Choose a pin press or a cutting machine."],
+      ["registration marks with a 0.5 in margin", spoilt((m) => { Object.assign(m, { output: "cutter", margin: 0.5 }); }),
+        "its sheet cannot be printed: Registration marks print 10 mm from the page's edges: the printer margin must be 0.39 in or less."],
+      ["registration marks with a printer correction", spoilt((m) => { Object.assign(m, { output: "cutter", margin: 0.25, calY: 99 }); }),
+        "its sheet cannot be printed: A sheet with registration marks prints without printer correction, so that it matches its cut files: clear the correction first."],
+      ["a 6 inch pin between the marks at a wide spacing", spoilt((m) => { Object.assign(m, { output: "cutter", margin: 0.25, sizeId: "6in", gap: 1.5 }); }),
+        "its sheet cannot be printed: A 6 inch pin (6.5 in cut) does not fit on letter paper between the registration marks at this pin spacing."],
       ["a ruler read as 120 mm", spoilt((m) => { m.calX = 120; }), "its sheet cannot be printed: A 100 mm ruler should measure 90 to 110 mm. Check that the test page was printed at 100 % and measure again."],
       ["a ruler reading as text", spoilt((m) => { m.calY = "99"; }), 'the printer correction "99" is out of range.'],
       ["a setting that is no switch", spoilt((m) => { m.fillRest = "yes"; }), 'the leftover-slot setting "yes" is out of range.'],

@@ -287,9 +287,9 @@ describe("arrangements and margins", () => {
       [1, { bottom: 0.75, clear: 0.62 }], [0.5, { bottom: 0.25, clear: 0.62 }],
       [0.49, { bottom: 0.49, clear: 0.25 }], [0.25, { bottom: 0.25, clear: 0.25 }], [0.12, { bottom: 0.12, clear: 0.25 }],
     ];
-    for (const [margin, place] of cases) assert.deepEqual(footerPlace(margin), place, String(margin));
-    assert.deepEqual(usableArea(LETTER), { w: 7.5, h: 9.38 });
-    assert.deepEqual(usableArea(LETTER, 0.25), { w: 8, h: 10.25 });
+    for (const [margin, place] of cases) assert.deepEqual(footerPlace(margin), { ...place, left: margin }, String(margin));
+    assert.deepEqual(usableArea(LETTER), { x: 0.5, y: 0.5, w: 7.5, h: 9.38 });
+    assert.deepEqual(usableArea(LETTER, 0.25), { x: 0.25, y: 0.25, w: 8, h: 10.25 });
   });
 
   test("margins as the field gives them: whole hundredths, text, no number", () => {

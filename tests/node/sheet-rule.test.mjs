@@ -19,6 +19,7 @@ import { sheetFault, sheetPlan, pinsPerPage } from "../../web/js/draw/sheet.js";
 import { sheetPages } from "../../web/js/files/page-stream.js";
 import { jobBlob, readJob } from "../../web/js/files/job.js";
 import { decode, picture, png } from "./job-files.mjs";
+import { marksFaults } from "./marks-check.mjs";
 
 const SLACK = 1e-9;
 const PHOTO = picture("photo.png", png(800, 600, 0x33), "image/png");
@@ -34,6 +35,7 @@ const proposal = fc.oneof(
   fc.constantFrom(...PAPERS.map((p) => p.id), "b5").map((paper) => ({ paper })),
   hundredths(0, 1.3).map((v) => ({ margin: marginOf(String(v)) })),
   fc.constantFrom("rows", "staggered", "most").map((arrange) => ({ arrange })),
+  fc.constantFrom("press", "cutter", "laser").map((output) => ({ output })),
   fc.tuple(fc.option(hundredths(85, 115)), fc.option(hundredths(85, 115)))
     .map(([x, y]) => ({ calX: x === null ? null : stepped("calibration", x), calY: y === null ? null : stepped("calibration", y) })),
   hundredths(0, 1.6).map((g) => ({ gap: clampGap(g) })),
@@ -136,12 +138,14 @@ describe("the one rule for a sheet that can print", () => {
           actions.setArrangement(proposed.arrange);
           actions.setCalibration(proposed.calX, proposed.calY);
           actions.setGap(proposed.gap);
+          actions.setOutput(proposed.output);
         }
       }
       assert.equal(sheetFault(state), null);
       const plan = sheetPlan(state);
       assert.deepEqual(outsideMargins(plan), []);
       assert.deepEqual(offPage(plan), []);
+      if (plan.lay.marks) assert.deepEqual(marksFaults(plan.lay, state.gap), []);
       assert.equal(plan.lay.count, pinsPerPage(state));
       // Nothing to print is never a page of blanks.
       assert.equal(plan.placements.length > 0, state.sheet.length > 0 || hasArtwork(state));

@@ -14,6 +14,7 @@ import * as stateModule from "./state/state.js";
 import * as history from "./state/history.js";
 import * as actions from "./state/actions.js";
 import * as layout from "./draw/layout.js";
+import * as marks from "./draw/marks.js";
 import * as paper from "./draw/paper.js";
 import * as sheet from "./draw/sheet.js";
 import * as pictures from "./draw/pictures.js";
@@ -41,6 +42,7 @@ import * as sheetList from "./views/sheet-list.js";
 import * as sheetPreview from "./views/sheet-preview.js";
 import * as paperControls from "./views/paper-controls.js";
 import * as arrangement from "./views/arrangement.js";
+import * as output from "./views/output.js";
 import * as gestures from "./views/gestures.js";
 import * as download from "./files/download.js";
 import * as pdfWriter from "./files/pdf-writer.js";
@@ -48,6 +50,10 @@ import * as pdfDocument from "./files/pdf-document.js";
 import * as pageStream from "./files/page-stream.js";
 import * as pdfExport from "./files/pdf-export.js";
 import * as testPage from "./files/test-page.js";
+import * as cutFiles from "./files/cut-files.js";
+import * as cutKit from "./files/cut-kit.js";
+import * as cutPictures from "./files/cut-pictures.js";
+import * as png from "./files/png.js";
 import * as zip from "./files/zip.js";
 import * as job from "./files/job.js";
 
@@ -56,7 +62,8 @@ import * as job from "./files/job.js";
 // after the change has shown it.
 const fontsLoaded = text.loadFonts();
 for (const m of [message, about, controlLimits, nav, sizeCards, editor, placement, fill, samples, textControls,
-  namesPanel, namePreview, sheetList, sheetPreview, paperControls, arrangement, gestures, pdfExport, testPage, job, printPrep]) {
+  namesPanel, namePreview, sheetList, sheetPreview, paperControls, arrangement, output, gestures, pdfExport, testPage, cutKit,
+  cutPictures, job, printPrep]) {
   m.init();
 }
 
@@ -73,8 +80,8 @@ window.badgeway = {
   state: stateModule.state,
   units, numbers, sizes, papers, ranges, fonts, fileNames, names, version,
   stateModule, history, actions,
-  layout, paper, sheet, pictures, artwork, text, printResolution, printRaster, printPrep, pictureWorkers,
+  layout, marks, paper, sheet, pictures, artwork, text, printResolution, printRaster, printPrep, pictureWorkers,
   message, about, screen, controlLimits, nav, sizeCards, editor, placement, fill, samples, textControls,
-  namesPanel, namePreview, addPictures, sheetList, sheetPreview, paperControls, arrangement, gestures,
-  download, pdfWriter, pdfDocument, pageStream, pdfExport, testPage, zip, job,
+  namesPanel, namePreview, addPictures, sheetList, sheetPreview, paperControls, arrangement, output, gestures,
+  download, pdfWriter, pdfDocument, pageStream, pdfExport, testPage, cutFiles, cutKit, cutPictures, png, zip, job,
 };

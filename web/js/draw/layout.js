@@ -2,6 +2,7 @@ import { SHEET } from "../units/papers.js";
 import { numberOf } from "../units/numbers.js";
 import { RANGES, stepped } from "../units/ranges.js";
 import { START } from "../state/state.js";
+import { marksOf, marksZone, marksFooter } from "./marks.js";
 
 // Where pins land on a page: pure geometry. The sheet plan (sheet.js) takes
 // its slots from here, and every output takes them from the plan.
@@ -25,16 +26,19 @@ export function marginOf(v) {
 
 // Where the footer's band stands at a margin (its bottom edge, in inches
 // above the page's bottom edge), and how far above the bottom margin the
-// pins keep clear. See SHEET.
+// pins keep clear; the band starts at the left margin. See SHEET.
 export function footerPlace(margin) {
-  if (margin >= SHEET.footerInMargin) return { bottom: margin - SHEET.footer, clear: SHEET.footerClear };
-  return { bottom: margin, clear: SHEET.footer };
+  if (margin >= SHEET.footerInMargin) return { bottom: margin - SHEET.footer, left: margin, clear: SHEET.footerClear };
+  return { bottom: margin, left: margin, clear: SHEET.footer };
 }
 
-// The part of a page where pins may stand: inside the margins and above the
-// footer's place.
-export function usableArea(paper, margin = START.margin) {
-  return { w: paper.w - margin * 2, h: paper.h - margin * 2 - footerPlace(margin).clear };
+// The part of a page where cut circles of `cutIn` may stand, { x, y, w, h }
+// from the top-left corner: for a press, inside the margins and above the
+// footer's place; for a cutting machine ("cutter"), the zone its marks leave
+// (see marks.js), whatever the margin.
+export function usableArea(paper, margin = START.margin, output = START.output, gap = START.gap, cutIn = 0) {
+  if (output === "cutter") return marksZone(paper, gap, cutIn);
+  return { x: margin, y: margin, w: paper.w - margin * 2, h: paper.h - margin * 2 - footerPlace(margin).clear };
 }
 
 // The pins of one size on one paper at a margin, in an arrangement ("rows",
@@ -43,20 +47,27 @@ export function usableArea(paper, margin = START.margin) {
 // and is centred in the usable area. The printer correction (scale) stretches
 // every pin and gap along each axis, while the margins stay where they are,
 // so a stretched sheet may hold fewer pins. Cells are the top-left corners of
-// the boxes (cellW × cellH) enclosing each cut circle, row by row.
-export function layout(cutIn, gap, paper, scale, margin = START.margin, arrange = "rows") {
+// the boxes (cellW × cellH) enclosing each cut circle, row by row. For a
+// cutting machine (`output` "cutter") the pins stand in the zone its marks
+// leave, the footer moves beside the bottom mark, and `marks` holds the
+// marks' geometry (marks.js); for a press `marks` is null.
+export function layout(cutIn, gap, paper, scale, margin = START.margin, arrange = "rows", output = START.output) {
   const g = clampGap(gap);
-  const rows = squareRows(cutIn, g, paper, scale, margin);
+  const area = usableArea(paper, margin, output, g, cutIn);
+  const sheet = output === "cutter"
+    ? { paper, scale, margin, footer: marksFooter(paper), marks: marksOf(paper) }
+    : { paper, scale, margin, footer: footerPlace(margin), marks: null };
+  const rows = squareRows(cutIn, g, area, scale, sheet);
   if (arrange === "rows") return rows;
-  const staggered = staggeredRows(cutIn, g, paper, scale, margin);
+  const staggered = staggeredRows(cutIn, g, area, scale, sheet);
   if (arrange === "staggered" || staggered.count > rows.count) return staggered;
   return rows;
 }
 
 // As many columns and rows as fit in the usable area (no gap after the last
 // pin), centred in it.
-function squareRows(cutIn, g, paper, scale, margin) {
-  const { w: usableW, h: usableH } = usableArea(paper, margin);
+function squareRows(cutIn, g, area, scale, sheet) {
+  const { w: usableW, h: usableH } = area;
   const cellW = cutIn * scale.x;
   const cellH = cutIn * scale.y;
   const gapX = g * scale.x;
@@ -67,13 +78,13 @@ function squareRows(cutIn, g, paper, scale, margin) {
   const rows = Math.max(1, Math.floor((usableH + gapY) / pitchY));
   const gridW = cols * cellW + (cols - 1) * gapX;
   const gridH = rows * cellH + (rows - 1) * gapY;
-  const ox = margin + (usableW - gridW) / 2;
-  const oy = margin + (usableH - gridH) / 2;
+  const ox = area.x + (usableW - gridW) / 2;
+  const oy = area.y + (usableH - gridH) / 2;
   const cells = [];
   for (let r = 0; r < rows; r++) {
     for (let c = 0; c < cols; c++) cells.push({ x: ox + c * pitchX, y: oy + r * pitchY });
   }
-  return { arrangement: "rows", cols, rows, count: cols * rows, cells, cellW, cellH, paper, scale, margin, footer: footerPlace(margin) };
+  return { arrangement: "rows", cols, rows, count: cols * rows, cells, cellW, cellH, ...sheet };
 }
 
 // Lines of pins one pitch apart along the line, each other line shifted by
@@ -103,8 +114,8 @@ function staggeredLines(cutIn, g, along, across) {
 
 // Staggered rows, tried with the lines across the page and down it; the one
 // that fits more, across on a tie.
-function staggeredRows(cutIn, g, paper, scale, margin) {
-  const { w: usableW, h: usableH } = usableArea(paper, margin);
+function staggeredRows(cutIn, g, area, scale, sheet) {
+  const { w: usableW, h: usableH } = area;
   const trueW = usableW / scale.x;
   const trueH = usableH / scale.y;
   const across = staggeredLines(cutIn, g, trueW, trueH);
@@ -113,13 +124,13 @@ function staggeredRows(cutIn, g, paper, scale, margin) {
   const lines = useDown ? down : across;
   const spanW = (useDown ? lines.spanAcross : lines.spanAlong) * scale.x;
   const spanH = (useDown ? lines.spanAlong : lines.spanAcross) * scale.y;
-  const ox = margin + (usableW - spanW) / 2;
-  const oy = margin + (usableH - spanH) / 2;
+  const ox = area.x + (usableW - spanW) / 2;
+  const oy = area.y + (usableH - spanH) / 2;
   const cells = lines.spots.map(({ u, v }) => (useDown ? { x: ox + v * scale.x, y: oy + u * scale.y } : { x: ox + u * scale.x, y: oy + v * scale.y }));
   // Down the page, the lines are columns: the slots are still filled row by row.
   if (useDown) cells.sort((a, b) => (Math.abs(a.y - b.y) > 1e-9 ? a.y - b.y : a.x - b.x));
   return {
     arrangement: "staggered", lines: useDown ? "down" : "across", perLine: lines.perLine, count: cells.length,
-    cells, cellW: cutIn * scale.x, cellH: cutIn * scale.y, paper, scale, margin, footer: footerPlace(margin),
+    cells, cellW: cutIn * scale.x, cellH: cutIn * scale.y, ...sheet,
   };
 }

@@ -28,13 +28,6 @@ export function scaleOf(r) {
   return printScale(r.calX, r.calY);
 }
 
-// The largest cut, in millimetres, of which one pin fits inside the margins
-// of the paper at the correction.
-export function largestCutMm(paper, scale, margin = START.margin) {
-  const area = usableArea(paper, margin);
-  return Math.min(area.w / scale.x, area.h / scale.y) * MM_PER_IN;
-}
-
 // A margin in words, in inches and, on paper measured in millimetres, in
 // those as well: "0.25 in", "0.25 in (6.4 mm)".
 export function marginText(margin, paper) {
@@ -44,8 +37,10 @@ export function marginText(margin, paper) {
   return paper.unit === "mm" ? inches + " (" + mm + " mm)" : inches;
 }
 
-// " at a 0.25 in margin" and " with this printer correction", as they apply.
-function fitWords(paper, scale, margin) {
+// " at a 0.25 in margin" and " with this printer correction", as they
+// apply; on a sheet with marks, " between the registration marks".
+function fitWords(paper, scale, margin, output) {
+  if (output === "cutter") return " between the registration marks at this pin spacing";
   const atMargin = margin !== START.margin ? " at a " + marginText(margin, paper) + " margin" : "";
   const corrected = scale.x !== 1 || scale.y !== 1 ? " with this printer correction" : "";
   return atMargin + corrected;
@@ -72,15 +67,15 @@ export function customRangeError(face, cut) {
 
 // Why a custom face and cut cannot be used on the paper at the correction
 // and margin, or null when they can.
-export function customSizeError(face, cut, paperId, scale, margin = START.margin) {
+export function customSizeError(face, cut, paperId, scale, margin = START.margin, output = START.output, gap = START.gap) {
   const rangeProblem = customRangeError(face, cut);
   if (rangeProblem) return rangeProblem;
   const c = numberOf(cut);
   const paper = paperOf(paperId);
-  const most = largestCutMm(paper, scale, margin);
+  const most = cutRoomMm(paper, scale, margin, output, gap, c / MM_PER_IN);
   if (c > most + MM_SLACK) {
     // Said to the tenth the field accepts: 7 in is 177.8 mm, a hair under it in doubles.
-    return "A " + c + " mm cut does not fit on " + paper.word + " paper" + fitWords(paper, scale, margin) +
+    return "A " + c + " mm cut does not fit on " + paper.word + " paper" + fitWords(paper, scale, margin, output) +
       ": at most " + Math.floor((most + MM_SLACK) * 10) / 10 + " mm.";
   }
   return null;
@@ -104,12 +99,23 @@ export function calibrationError(v) {
 // the page: not even one would fit. `sizeId` is the size to check, the
 // record's own unless given.
 export function fitError(r, paperId, scale, margin = r.margin ?? START.margin, sizeId = r.sizeId) {
-  if (sizeId === "custom") return customSizeError(r.customFace, r.customCut, paperId, scale, margin);
+  const output = r.output ?? START.output;
+  const gap = r.gap ?? START.gap;
+  if (sizeId === "custom") return customSizeError(r.customFace, r.customCut, paperId, scale, margin, output, gap);
   const size = sizeOf({ sizeId });
   const paper = paperOf(paperId);
-  if (size.cutIn * MM_PER_IN <= largestCutMm(paper, scale, margin) + MM_SLACK) return null;
+  if (size.cutIn * MM_PER_IN <= cutRoomMm(paper, scale, margin, output, gap, size.cutIn) + MM_SLACK) return null;
   return "A " + size.label + " pin (" + size.cutIn + " in cut) does not fit on " + paper.word + " paper" +
-    fitWords(paper, scale, margin) + ".";
+    fitWords(paper, scale, margin, output) + ".";
+}
+
+// The largest cut, in millimetres, of which one pin fits where pins of
+// `cutIn` may stand at the correction: inside the margins, or inside the zone
+// of a cutting machine's marks at the spacing (a small cut's zone may keep
+// further from the marks' square than a large one's; see marks.js).
+function cutRoomMm(paper, scale, margin, output, gap, cutIn) {
+  const area = usableArea(paper, margin, output, gap, cutIn);
+  return Math.min(area.w / scale.x, area.h / scale.y) * MM_PER_IN;
 }
 
 // A stretch as the page says it: "100.8 %".

@@ -1,15 +1,15 @@
 import { sizeOf } from "../units/sizes.js";
 import { state, DESIGN_FIELDS, hasArtwork } from "../state/state.js";
 import { watch } from "../state/actions.js";
-import { sheetPlan, currentItem, pinsOf } from "./sheet.js";
+import { sheetPlan, currentItem, pinsOf, cutLineOf } from "./sheet.js";
 import { textFontsReady } from "./text.js";
 import { rasterItem } from "./print-raster.js";
 import { NOW, AHEAD, hurry } from "./picture-workers.js";
 
 // Print rasters made ahead: every design on the sheet (and the current one)
 // has its raster prepared in the background while the user composes, and
-// kept while the design, the size and the cut-line choice stay as they are,
-// so that "Save PDF" waits only for what is not ready yet.
+// kept while the design, the size and the cut line (as the sheet plan prints
+// it) stay as they are, so that "Save PDF" waits only for what is not ready yet.
 //
 // A raster is known by everything it is drawn from (rasterKey): the design's
 // fields, its picture by identity, the size and the cut line. A design that
@@ -75,7 +75,7 @@ export function printRaster(item, size, hair, priority = NOW) {
 
 // Whether the raster of `item` as the sheet prints it now is ready.
 export function isPrintReady(item) {
-  const entry = rasters.get(rasterKey(item, sizeOf(state), state.hair));
+  const entry = rasters.get(rasterKey(item, sizeOf(state), cutLineOf(state)));
   return Boolean(entry && entry.raster);
 }
 
@@ -94,7 +94,7 @@ export function prepareAhead() {
   clearTimeout(timer);
   timer = null;
   const size = sizeOf(state);
-  const hair = state.hair;
+  const hair = cutLineOf(state);
   const wanted = new Set();
   for (const item of wantedItems()) {
     const key = rasterKey(item, size, hair);
@@ -121,5 +121,5 @@ export async function preparationSettled() {
 }
 
 export function init() {
-  watch([...DESIGN_FIELDS, "sheet", "size", "hair", "fonts"], later);
+  watch([...DESIGN_FIELDS, "sheet", "size", "hair", "output", "fonts"], later);
 }

@@ -4,7 +4,8 @@ import { withPrintCopy } from "./pictures.js";
 import { encodeJpeg, queuePlace, NOW, AHEAD } from "./picture-workers.js";
 
 // A pin's print raster: its design drawn through drawArtwork at PRINT_PPI
-// across its cut diameter, with the optional black cut ring, as a JPEG.
+// across its cut diameter, with the optional black cut ring, as a JPEG; and
+// the same drawing for cutting software, transparent outside the cut.
 
 const JPEG_QUALITY = 0.93;
 
@@ -27,16 +28,8 @@ export function printCopyScale(img, size, zoom) {
 // (a value or a function giving it, NOW or AHEAD), one after the other in
 // one place of the queue; work done ahead draws in this page's idle time.
 export async function rasterItem(item, size, hair, priority = NOW) {
-  const px = Math.round(size.cutIn * PRINT_PPI);
   const place = queuePlace();
-  const canvas = document.createElement("canvas");
-  canvas.width = px;
-  canvas.height = px;
-  const ctx = canvas.getContext("2d");
-  const ready = async () => {
-    if ((typeof priority === "function" ? priority() : priority) === AHEAD) await idle();
-  };
-  const paint = () => {
+  const canvas = await printCanvas(item, size, priority, place, (ctx, px) => {
     ctx.fillStyle = "#fff";
     ctx.fillRect(0, 0, px, px);
     drawArtwork(ctx, item, px, size.cutIn, size);
@@ -48,19 +41,41 @@ export async function rasterItem(item, size, hair, priority = NOW) {
       ctx.strokeStyle = "#000";
       ctx.stroke();
     }
-  };
-  // The picture's copy is made from its original at exactly the scale it
-  // prints at, so the raster is filtered once and comes out the same each
-  // time. A design of text alone has no picture to copy.
-  if (item.img) await withPrintCopy(item.img, printCopyScale(item.img, size, item.zoom), paint, priority, ready, place);
-  else {
-    await ready();
-    paint();
-  }
+  });
+  const px = canvas.width;
   const bitmap = await createImageBitmap(canvas);
   canvas.width = canvas.height = 0;
   const jpeg = await encodeJpeg(bitmap, JPEG_QUALITY, priority, place);
   return jpeg && { jpeg, px };
+}
+
+// One design at `size` as cutting software takes it: the print raster's
+// pixels without the white around the circle, so that everything outside the
+// cut stays transparent. A canvas PRINT_PPI across the cut diameter.
+export function cutPictureCanvas(item, size) {
+  return printCanvas(item, size, NOW, queuePlace(), (ctx, px) => drawArtwork(ctx, item, px, size.cutIn, size));
+}
+
+// A canvas PRINT_PPI across the cut diameter, drawn by `paint` (ctx, px)
+// once the picture's copy is ready. The copy is made from the original at
+// exactly the scale it prints at, so the raster is filtered once and comes
+// out the same each time. A design of text alone has no picture to copy.
+async function printCanvas(item, size, priority, place, paint) {
+  const px = Math.round(size.cutIn * PRINT_PPI);
+  const canvas = document.createElement("canvas");
+  canvas.width = px;
+  canvas.height = px;
+  const ctx = canvas.getContext("2d");
+  const ready = async () => {
+    if ((typeof priority === "function" ? priority() : priority) === AHEAD) await idle();
+  };
+  const draw = () => paint(ctx, px);
+  if (item.img) await withPrintCopy(item.img, printCopyScale(item.img, size, item.zoom), draw, priority, ready, place);
+  else {
+    await ready();
+    draw();
+  }
+  return canvas;
 }
 
 // Resolves in this page's next idle time, or after a second at the latest.

@@ -1,10 +1,12 @@
+import { MM_PER_IN } from "../units/units.js";
 import { sizeOf, isSizeId } from "../units/sizes.js";
-import { paperOf, paperError, arrangementOf } from "../units/papers.js";
+import { paperOf, paperError, arrangementOf, outputOf } from "../units/papers.js";
 import { rangeError } from "../units/ranges.js";
 import { namesOf } from "../units/names.js";
 import { hasArtwork, sheetEntry } from "../state/state.js";
 import { layout, marginOf } from "./layout.js";
 import { scaleOf, customRangeError, calibrationError, fitError } from "./paper.js";
+import { MARKS, MARKS_MARGIN_MAX } from "./marks.js";
 
 // The sheet as it prints, planned once from a record (the state, an undo
 // step, a job): the preview, the PDF, the print preparation, the size cards'
@@ -15,18 +17,38 @@ import { scaleOf, customRangeError, calibrationError, fitError } from "./paper.j
 
 // Why a record's sheet cannot print, in the page's words, or null when it
 // can: the paper, size and arrangement are known; the spacing, margin and
-// readings are in range; a remembered custom size keeps its own ranges, and
-// the size in use fits on the paper at the margin and correction.
+// readings are in range; a remembered custom size keeps its own ranges; a
+// sheet for a cutting machine prints its marks (see marksFault); and the size
+// in use fits on the paper at the margin and correction.
 export function sheetFault(r) {
   return paperError(r.paper) ||
     (isSizeId(r.sizeId) ? null : "Choose one of the pin sizes.") ||
     (arrangementOf(r.arrange) ? null : "Choose rows, staggered rows or most pins.") ||
+    (outputOf(r.output) ? null : "Choose a pin press or a cutting machine.") ||
     rangeError("gap", r.gap) ||
     rangeError("margin", r.margin) ||
     calibrationError(r.calX) ||
     calibrationError(r.calY) ||
     customRangeError(r.customFace, r.customCut) ||
+    marksFault(r) ||
     fitError(r, r.paper, scaleOf(r), r.margin, r.sizeId);
+}
+
+// Why a sheet for a cutting machine cannot print, or null. Its marks stand
+// 10 mm in from the edges, so the printer must print that far out; and its
+// cut files hold true circles where the page has them, which a printer
+// correction would stretch apart from the cut.
+function marksFault(r) {
+  if (r.output !== "cutter") return null;
+  if (r.margin > MARKS_MARGIN_MAX) {
+    return "Registration marks print " + MARKS.insetMm + " mm from the page's edges: the printer margin must be " +
+      MARKS_MARGIN_MAX + " in or less.";
+  }
+  const scale = scaleOf(r);
+  if (scale.x !== 1 || scale.y !== 1) {
+    return "A sheet with registration marks prints without printer correction, so that it matches its cut files: clear the correction first.";
+  }
+  return null;
 }
 
 // Why a margin typed in its field (text or a number, in inches) cannot be
@@ -40,7 +62,7 @@ export function marginError(v, r) {
 // The slots of one page of the record's sheet, in an arrangement (its own
 // unless given): what the size cards and the hint count.
 export function sheetLayout(r, arrange = r.arrange) {
-  return layout(sizeOf(r).cutIn, r.gap, paperOf(r.paper), scaleOf(r), r.margin, arrange);
+  return layout(sizeOf(r).cutIn, r.gap, paperOf(r.paper), scaleOf(r), r.margin, arrange, r.output);
 }
 
 // How many pins of a size (the record's own unless given) one page holds;
@@ -127,7 +149,15 @@ export function sheetShown(s) {
   return { items: [item], fill: namePins(item).length === 0 };
 }
 
-// The plan of a record's sheet: its size, paper, correction and page layout;
+// Whether a record's sheet prints the black cut line: when asked for, and
+// never with a cutting machine's marks (the machine cuts, and a line would
+// show at the pin's edge).
+export function cutLineOf(r) {
+  return Boolean(r.hair) && r.output !== "cutter";
+}
+
+// The plan of a record's sheet: its size, paper, correction and page layout
+// (with the marks for a cutting machine); whether the black cut line prints;
 // the items shown and every placement in order (names lists expanded once);
 // the distinct pins that print (each raster made once); how many pages the
 // PDF has, and the page on show, held to those there are.
@@ -135,16 +165,29 @@ export function sheetPlan(r) {
   const size = sizeOf(r);
   const paper = paperOf(r.paper);
   const scale = scaleOf(r);
-  const lay = layout(size.cutIn, r.gap, paper, scale, r.margin, r.arrange);
+  const lay = layout(size.cutIn, r.gap, paper, scale, r.margin, r.arrange, r.output);
+  const hair = cutLineOf(r);
   const shown = sheetShown(r);
   const placements = expandPlacements(shown.items, lay.count, shown.fill);
   const pins = [...new Set(placements)];
   const pages = Math.max(1, Math.ceil(placements.length / lay.count));
   const page = Math.min(Math.max(0, r.sheetPage || 0), pages - 1);
-  return { size, paper, scale, lay, items: shown.items, placements, pins, pages, page };
+  return { size, paper, scale, lay, hair, items: shown.items, placements, pins, pages, page };
 }
 
 // The placements of one page of a plan, a slot each.
 export function pagePlacements(plan, page = plan.page) {
   return plan.placements.slice(page * plan.lay.count, (page + 1) * plan.lay.count);
+}
+
+// The cut circles of one page of a plan, one a placement in the PDF's order:
+// centres and radii in millimetres from the page's top-left corner, what the
+// cut files hold.
+export function pageCuts(plan, page = plan.page) {
+  const { lay } = plan;
+  const r = plan.size.cutIn * MM_PER_IN / 2;
+  return pagePlacements(plan, page).map((_, i) => {
+    const cell = lay.cells[i];
+    return { x: (cell.x + lay.cellW / 2) * MM_PER_IN, y: (cell.y + lay.cellH / 2) * MM_PER_IN, r };
+  });
 }

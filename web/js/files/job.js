@@ -61,6 +61,8 @@ const JOB_RULES = {
   arrange: ["the arrangement", isText],
   fillRest: ["the leftover-slot setting", isBoolean],
   hair: ["the cut-edge setting", isBoolean],
+  // Jobs from before the cutting machine leave it out, and print for a press.
+  output: ["the output", isText],
   pdfName: ["the PDF file name", (v) => (typeof v === "string" ? pdfStemOf(v) : undefined)],
   panX: ["pan", (v) => (isNumber(v) ? v : undefined)],
   panY: ["pan", (v) => (isNumber(v) ? v : undefined)],

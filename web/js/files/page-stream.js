@@ -1,4 +1,4 @@
-import { PT_PER_IN } from "../units/units.js";
+import { PT_PER_IN, MM_PER_IN } from "../units/units.js";
 import { shortNum } from "../units/numbers.js";
 import { percentText } from "../draw/paper.js";
 
@@ -8,7 +8,7 @@ import { percentText } from "../draw/paper.js";
 // measures true.
 
 // 4(√2 − 1)/3: the control distance of a quarter circle drawn as one Bézier.
-const QUARTER_CIRCLE = 0.5522847498;
+export const QUARTER_CIRCLE = 0.5522847498;
 // The vector cut line's width, in points; it runs half that inside the cut radius.
 const CUT_LINE_PT = 0.7;
 
@@ -45,10 +45,19 @@ export function footerText(size, scale = { x: 1, y: 1 }) {
   return line + "  \\264  X " + percentText(scale.x) + " \\264 Y " + percentText(scale.y);
 }
 
+// A cutting machine's registration marks (lay.marks, in millimetres from the
+// top-left corner) as black filled rectangles, in the initial graphics state.
+export function marksLines(marks, paper) {
+  const toPt = (mm) => mm * PT_PER_IN / MM_PER_IN;
+  const top = paper.h * PT_PER_IN;
+  return marks.ink.map((r) => [toPt(r.x), top - toPt(r.y + r.h), toPt(r.w), toPt(r.h)].map(pt).join(" ") + " re f");
+}
+
 // One page's drawing for layout `lay`: the images of its first `used` slots,
 // each in its own save/restore, with the cut line when `hair` is on, then the
-// footer and the bar in the initial graphics state. The bar keeps its place
-// and stretches with the correction, so it prints one inch.
+// marks of a sheet for a cutting machine, the footer and the bar in the
+// initial graphics state. The bar keeps its place and stretches with the
+// correction, so it prints one inch.
 export function pageStream(lay, used, size, hair) {
   const w = lay.cellW * PT_PER_IN;
   const h = lay.cellH * PT_PER_IN;
@@ -60,14 +69,16 @@ export function pageStream(lay, used, size, hair) {
     lines.push("q " + pt(w) + " 0 0 " + pt(h) + " " + pt(x) + " " + pt(y) + " cm /Im" + i + " Do Q");
     if (hair) lines.push(cutCircleLine(x, y, w, h));
   }
-  // In the footer's band, from the left margin: the bar 4 pt above the band's
+  // In the footer's band, from its left end: the bar 4 pt above the band's
   // bottom, the line's baseline 10 pt (its capitals end 2 pt under the band's top).
-  const left = lay.margin * PT_PER_IN;
+  const left = lay.footer.left * PT_PER_IN;
   const band = lay.footer.bottom * PT_PER_IN;
   const x = shortNum(left, 3);
   const barEnd = shortNum(left + PT_PER_IN * lay.scale.x, 3);
   const barY = shortNum(band + 4, 3);
-  lines.push("Q", "BT /F1 8 Tf " + x + " " + shortNum(band + 10, 3) + " Td (" + footerText(size, lay.scale) + ") Tj ET",
+  lines.push("Q");
+  if (lay.marks) lines.push(...marksLines(lay.marks, lay.paper));
+  lines.push("BT /F1 8 Tf " + x + " " + shortNum(band + 10, 3) + " Td (" + footerText(size, lay.scale) + ") Tj ET",
     x + " " + barY + " m " + barEnd + " " + barY + " l S");
   return lines.join("\n") + "\n";
 }

@@ -96,6 +96,27 @@ function afterwords(plan, missing) {
   return out;
 }
 
+// The PDF objects of a plan's sheet, every raster made (those not prepared
+// ahead now), with progress in the message area under `label` ("Making PDF")
+// when there is more than one picture or page. Resolves with { objects }, or
+// { fault } in words when a font or a raster cannot be had.
+export async function sheetPdfObjects(plan, label) {
+  const { size, paper, lay, placements, pages, hair } = plan;
+  if (!(await textFontsReady(plan.items))) return { fault: "a font for the text could not be loaded" };
+  const distinct = plan.pins.length;
+  // A one-picture, one-page export is over at once; longer ones say how far they are.
+  const long = pages > 1 || distinct > 1;
+  const progress = long ? (n) => showProgress(label + ": picture " + n + " of " + distinct) : null;
+  if (progress) progress(1);
+  const rasters = await rasterPlacements(placements, size, hair, progress);
+  if (!rasters) return { fault: "the browser could not encode a pin's picture" };
+  if (long) {
+    showProgress(label + ": writing " + pages + (pages === 1 ? " page" : " pages"));
+    await nextPaint();
+  }
+  return { objects: pdfObjects(sheetPages(rasters, lay, size, hair), paper) };
+}
+
 export async function savePdf() {
   const fault = sheetFault(state);
   if (fault) {
@@ -104,13 +125,12 @@ export async function savePdf() {
   }
   // The same pins as the sheet preview, taken now: later changes miss this file.
   const plan = sheetPlan(state);
-  const { size, paper, lay, placements, pages } = plan;
+  const { size, paper, placements, pages } = plan;
   if (placements.length === 0) {
     showError("Upload artwork first.");
     setTab("design");
     return;
   }
-  const hair = state.hair;
   const name = pdfDownloadName(state.pdfName, size, paper);
   const notes = [];
   try {
@@ -127,21 +147,12 @@ export async function savePdf() {
       return;
     }
     notes.push(...afterwords(plan, trouble.missing));
-    const distinct = plan.pins.length;
-    // A one-picture, one-page export is over at once; longer ones say how far they are.
-    const long = pages > 1 || distinct > 1;
-    const progress = long ? (n) => showProgress("Making PDF: picture " + n + " of " + distinct) : null;
-    if (progress) progress(1);
-    const rasters = await rasterPlacements(placements, size, hair, progress);
-    if (!rasters) {
-      showError("No PDF saved: the browser could not encode a pin's picture");
+    const made = await sheetPdfObjects(plan, "Making PDF");
+    if (made.fault) {
+      showError("No PDF saved: " + made.fault);
       return;
     }
-    if (long) {
-      showProgress("Making PDF: writing " + pages + (pages === 1 ? " page" : " pages"));
-      await nextPaint();
-    }
-    offerDownload(assemblePdf(pdfObjects(sheetPages(rasters, lay, size, hair), paper)), name);
+    offerDownload(assemblePdf(made.objects), name);
   } catch (e) {
     // The progress goes with the error: nothing is being made any more.
     showError("No PDF saved: the file could not be written (" + String((e && e.message) || e) + ").");

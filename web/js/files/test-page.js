@@ -3,13 +3,16 @@ import { shortNum } from "../units/numbers.js";
 import { paperOf } from "../units/papers.js";
 import { state } from "../state/state.js";
 import { RULER_MM } from "../draw/paper.js";
+import { marksOf, testCircles, TEST_CIRCLE_MM } from "../draw/marks.js";
 import { pdfObjects } from "./pdf-document.js";
+import { marksLines, QUARTER_CIRCLE } from "./page-stream.js";
 import { assemblePdf } from "./pdf-writer.js";
 import { offerDownload } from "./download.js";
 import { showMessage } from "../views/message.js";
 
 // The printer test page, always printed without correction: a 100 mm ruler
-// across (X) and one down (Y) with millimetre ticks, a 4 in ruler, and what to do.
+// across (X) and one down (Y) with millimetre ticks, a 4 in ruler, and what
+// to do; for a cutting machine, a second page to cut.
 export function testPageStream(paper) {
   const n = (v) => shortNum(v, 3);
   const line = (x1, y1, x2, y2) => n(x1) + " " + n(y1) + " m " + n(x2) + " " + n(y2) + " l S";
@@ -55,18 +58,55 @@ export function testPageStream(paper) {
   return out.join("\n") + "\n";
 }
 
-export function testPageObjects(paper) {
-  return pdfObjects([{ stream: testPageStream(paper), images: [] }], paper);
+// The cutting machine's check: the registration marks, and four 25 mm circles
+// (testCircles) drawn as thin lines on their cut, each with a cross at its
+// centre, which the cut files of the same name cut out.
+export function cutTestStream(paper) {
+  const n = (v) => shortNum(v, 3);
+  const mm = PT_PER_IN / MM_PER_IN;
+  const top = paper.h * PT_PER_IN;
+  const text = (x, y, size, s) => "BT /F1 " + size + " Tf " + n(x) + " " + n(y) + " Td (" + s + ") Tj ET";
+  const out = [...marksLines(marksOf(paper), paper), "0.3 w"];
+  for (const c of testCircles(paper)) {
+    const x = c.x * mm;
+    const y = top - c.y * mm;
+    const r = c.r * mm;
+    const k = QUARTER_CIRCLE * r;
+    out.push(n(x - r) + " " + n(y) + " m " + [
+      [x - r, y + k, x - k, y + r, x, y + r], [x + k, y + r, x + r, y + k, x + r, y],
+      [x + r, y - k, x + k, y - r, x, y - r], [x - k, y - r, x - r, y - k, x - r, y],
+    ].map((seg) => seg.map(n).join(" ") + " c").join(" ") + " S");
+    out.push(n(x - 3 * mm) + " " + n(y) + " m " + n(x + 3 * mm) + " " + n(y) + " l S");
+    out.push(n(x) + " " + n(y - 3 * mm) + " m " + n(x) + " " + n(y + 3 * mm) + " l S");
+  }
+  const left = 72;
+  const middle = top / 2;
+  out.push(text(left, middle + 20, 16, "Badgeway cutting machine test, " + paper.word + " paper"));
+  out.push(text(left, middle, 9, "Print at 100% (actual size, not fit to page) and cut this page with " + testCutsStem(paper) + "."));
+  out.push(text(left, middle - 14, 9, "Each cut should run on its printed " + TEST_CIRCLE_MM + " mm circle; the crosses mark their centres."));
+  return out.join("\n") + "\n";
+}
+
+// The test page's PDF objects; with `cutter`, its second page.
+export function testPageObjects(paper, cutter = false) {
+  const pages = [{ stream: testPageStream(paper), images: [] }];
+  if (cutter) pages.push({ stream: cutTestStream(paper), images: [] });
+  return pdfObjects(pages, paper);
 }
 
 export function testPageName(paper) {
   return "Badgeway-printer-test-" + paper.id + ".pdf";
 }
 
+// The cut files of the test page's second page, in the cut kit.
+export function testCutsStem(paper) {
+  return "Badgeway-test-cuts-" + paper.id;
+}
+
 export function saveTestPage() {
   const paper = paperOf(state.paper);
   const name = testPageName(paper);
-  offerDownload(assemblePdf(testPageObjects(paper)), name);
+  offerDownload(assemblePdf(testPageObjects(paper, state.output === "cutter")), name);
   showMessage(name + " saved: print it at 100 % (actual size) and measure the two rulers.");
 }
 

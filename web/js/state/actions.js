@@ -24,7 +24,7 @@ export function watch(keys, redraw) {
 // counts or places pins on a page watches "fit", so no view can miss a field.
 const DERIVED = {
   size: ["sizeId", "customFace", "customCut"],
-  fit: ["size", "gap", "margin", "arrange", "paper", "calX", "calY"],
+  fit: ["size", "gap", "margin", "arrange", "paper", "calX", "calY", "output"],
 };
 
 export function announce(keys) {
@@ -135,6 +135,11 @@ export function setMargin(margin) {
 // "rows", "staggered" or "most".
 export function setArrangement(arrange) {
   commit({ arrange });
+}
+
+// "press" or "cutter", with the margin the marks need (see draw/marks.js).
+export function setOutput(output, margin = state.margin) {
+  commit({ output, margin });
 }
 
 export function setFillRest(fillRest) {

@@ -18,7 +18,7 @@ export const DESIGN_FIELDS = [
 // The sheet-wide choices. Undo steps and job files carry these beside the
 // designs, so a new one is added here and nowhere else.
 export const SHEET_FIELDS = [
-  "sizeId", "gap", "margin", "arrange", "fillRest", "hair", "paper", "customFace", "customCut", "calX", "calY",
+  "sizeId", "gap", "margin", "arrange", "fillRest", "hair", "paper", "customFace", "customCut", "calX", "calY", "output",
 ];
 
 // The three text lines of a design; empty texts draw nothing.
@@ -68,6 +68,10 @@ export const START = Object.freeze({
   customCut: 70,
   calX: null,
   calY: null,
+  // What cuts the pins out: "press" (a circle punch or the press's own cutter,
+  // along the printed edge) or "cutter" (a cutting machine that finds the
+  // sheet by its registration marks; see draw/marks.js).
+  output: "press",
 });
 
 export const state = { ...START, sheet: [] };

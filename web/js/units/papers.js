@@ -24,6 +24,17 @@ export const ARRANGEMENTS = [
   { id: "most", label: "Most pins", word: "most pins" },
 ];
 
+// What cuts the pins out: a press's cutter or a circle punch along the printed
+// edge, or a cutting machine that finds the sheet by its registration marks.
+export const OUTPUTS = [
+  { id: "press", label: "Pin press / circle punch" },
+  { id: "cutter", label: "Cutting machine with registration marks" },
+];
+
+export function outputOf(id) {
+  return OUTPUTS.find((o) => o.id === id);
+}
+
 export function arrangementOf(id) {
   return ARRANGEMENTS.find((a) => a.id === id);
 }

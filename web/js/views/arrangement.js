@@ -35,11 +35,12 @@ export function betterMargin(r) {
   return count > now ? { margin: NARROW_MARGIN, count, now } : null;
 }
 
-// "9 per sheet · staggered · 0.25 in margin".
+// "9 per sheet · staggered · 0.25 in margin"; with a cutting machine's marks,
+// which place the pins whatever the margin, "… · between registration marks".
 export function sheetSummary(r) {
   const lay = sheetLayout(r);
-  return lay.count + " per sheet · " + arrangementOf(lay.arrangement).word + " · " +
-    marginText(r.margin, paperOf(r.paper)) + " margin";
+  const where = lay.marks ? "between registration marks" : marginText(r.margin, paperOf(r.paper)) + " margin";
+  return lay.count + " per sheet · " + arrangementOf(lay.arrangement).word + " · " + where;
 }
 
 function syncMargin() {

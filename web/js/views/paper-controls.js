@@ -72,7 +72,8 @@ function choosePaper(id) {
   setPaper(id);
 }
 
-// A spacing never keeps a pin from fitting, but it is asked like any change.
+// A spacing keeps a pin from fitting only between registration marks, but it
+// is asked like any change.
 function chooseGap(gap) {
   const err = sheetFault({ ...state, gap });
   if (err) {

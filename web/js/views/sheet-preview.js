@@ -1,3 +1,4 @@
+import { MM_PER_IN } from "../units/units.js";
 import { sizeOf } from "../units/sizes.js";
 import { state, DESIGN_FIELDS } from "../state/state.js";
 import { watch, setHair, setSheetPage, openEntry } from "../state/actions.js";
@@ -92,7 +93,7 @@ export function drawLetter() {
       ctx.strokeStyle = "rgba(26,23,20,0.38)";
       ctx.lineWidth = 1;
       ctx.setLineDash([5, 4]);
-    } else if (state.hair) {
+    } else if (plan.hair) {
       ctx.strokeStyle = "#000";
       ctx.lineWidth = 1.5;
     } else {
@@ -103,15 +104,24 @@ export function drawLetter() {
     ctx.setLineDash([]);
   });
 
+  if (lay.marks) drawMarks(ctx, lay.marks, s / MM_PER_IN);
+
   ctx.fillStyle = "#6b645c";
   ctx.font = "12px sans-serif";
   ctx.textBaseline = "alphabetic";
   ctx.textAlign = "left";
   // On the footer's band, as high above its bottom as the 0.5 in margin has always shown it.
   const base = H - 18 - (lay.footer.bottom - 0.25) * s;
-  ctx.fillText(paper.label, lay.margin * s, base);
+  ctx.fillText(paper.label, lay.footer.left * s, base);
   ctx.textAlign = "right";
   ctx.fillText(countText(plan.placements.length, plan.pages), W - lay.margin * s, base);
+}
+
+// A cutting machine's registration marks, as the PDF prints them, at `s`
+// canvas units per millimetre.
+function drawMarks(ctx, marks, s) {
+  ctx.fillStyle = "#000";
+  for (const r of marks.ink) ctx.fillRect(r.x * s, r.y * s, Math.max(1, r.w * s), Math.max(1, r.h * s));
 }
 
 // Only the face disc of the current design: the view spans the face diameter

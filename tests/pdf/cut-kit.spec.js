@@ -1,0 +1,238 @@
+// Sheets for a cutting machine: a real cut kit saved through the page, read
+// by unzip, qpdf, poppler at 600 dpi, Python's xml.etree (the SVG) and ezdxf
+// (the DXF); the marks printed where they belong, every printed disc where
+// both cut files cut it; and the pictures for cutting software.
+const { execFileSync } = require('child_process');
+const fs = require('fs');
+const path = require('path');
+const zlib = require('zlib');
+const { test, expect } = require('../browser/fixtures');
+const { download, qpdfCheck, pdfinfo, renderGray, showStep, chooseSize, uploadPicture } = require('./pdf-tools');
+
+const DPI = 600;
+const MM = DPI / 25.4;
+// Debian's python3-ezdxf is installed for Debian's own Python.
+const PYTHON = fs.existsSync('/usr/bin/python3') ? '/usr/bin/python3' : 'python3';
+
+// The circles of a cut file as [x, y, r] in millimetres from the page's top
+// left, read by the real readers; and what else they say of the file.
+const READ_SVG = `
+import json, sys, xml.etree.ElementTree as ET
+root = ET.parse(sys.argv[1]).getroot()
+ns = '{http://www.w3.org/2000/svg}'
+tags = sorted({e.tag.replace(ns, '') for e in root.iter()})
+moved = [e.tag for e in root.iter() if 'transform' in e.attrib]
+circles = [[float(c.get('cx')), float(c.get('cy')), float(c.get('r'))] for c in root.iter(ns + 'circle')]
+print(json.dumps({'tag': root.tag, 'width': root.get('width'), 'height': root.get('height'), 'viewBox': root.get('viewBox'),
+  'tags': tags, 'moved': moved, 'circles': circles}))
+`;
+const READ_DXF = `
+import json, sys, ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+h = float(sys.argv[2])
+msp = doc.modelspace()
+circles = [[e.dxf.center.x, h - e.dxf.center.y, e.dxf.radius, e.dxf.layer] for e in msp.query('CIRCLE')]
+lines = [[e.dxf.start.x, h - e.dxf.start.y, e.dxf.end.x, h - e.dxf.end.y, e.dxf.layer] for e in msp.query('LINE')]
+print(json.dumps({'version': doc.dxfversion, 'units': doc.units, 'types': sorted({e.dxftype() for e in msp}),
+  'circles': circles, 'lines': lines}))
+`;
+
+function python(script, ...args) {
+  return JSON.parse(execFileSync(PYTHON, ['-c', script, ...args], { encoding: 'utf8' }));
+}
+
+// Where a row or column of grey crosses `level` walking from `from` towards
+// `to`, to a fraction of a pixel (pixel p spans p to p + 1).
+function edgeAt(at, from, to, level) {
+  const step = from < to ? 1 : -1;
+  for (let p = from + step; p !== to; p += step) {
+    const a = at(p - step);
+    const b = at(p);
+    if (a >= level && b < level) {
+      const t = (a - level) / (a - b);
+      return p - step + 0.5 + step * t;
+    }
+  }
+  return null;
+}
+
+// An 8-bit RGBA PNG's size, pHYs and pixels, decoded here: IDAT inflated and unfiltered.
+function readPng(buf) {
+  let at = 8;
+  let width;
+  let height;
+  let phys = null;
+  const idat = [];
+  while (at < buf.length) {
+    const length = buf.readUInt32BE(at);
+    const type = buf.toString('latin1', at + 4, at + 8);
+    const data = buf.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      width = data.readUInt32BE(0);
+      height = data.readUInt32BE(4);
+      expect([data[8], data[9]], '8-bit RGBA').toEqual([8, 6]);
+    } else if (type === 'pHYs') phys = [data.readUInt32BE(0), data.readUInt32BE(4), data[8]];
+    else if (type === 'IDAT') idat.push(data);
+    at += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(idat));
+  const stride = width * 4;
+  const px = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)];
+    for (let x = 0; x < stride; x++) {
+      const v = raw[y * (stride + 1) + 1 + x];
+      const left = x >= 4 ? px[y * stride + x - 4] : 0;
+      const up = y > 0 ? px[(y - 1) * stride + x] : 0;
+      const corner = x >= 4 && y > 0 ? px[(y - 1) * stride + x - 4] : 0;
+      let pred = 0;
+      if (filter === 1) pred = left;
+      else if (filter === 2) pred = up;
+      else if (filter === 3) pred = (left + up) >> 1;
+      else if (filter === 4) {
+        const p = left + up - corner;
+        const [pa, pb, pc] = [Math.abs(p - left), Math.abs(p - up), Math.abs(p - corner)];
+        pred = pa <= pb && pa <= pc ? left : pb <= pc ? up : corner;
+      }
+      px[y * stride + x] = (v + pred) & 0xff;
+    }
+  }
+  return { width, height, phys, rgba: (x, y) => [...px.subarray(y * stride + x * 4, y * stride + x * 4 + 4)] };
+}
+
+const cases = [
+  { paper: 'letter', size: '1-5in', label: '1.5-inch', cutIn: 1.875, count: 12, w: 215.9, h: 279.4 },
+  { paper: 'letter', size: '2-25in', label: '2.25-inch', cutIn: 2.625, count: 6, w: 215.9, h: 279.4 },
+  { paper: 'a4', size: '1-5in', label: '1.5-inch', cutIn: 1.875, count: 15, w: 210, h: 297 },
+  { paper: 'a4', size: '2-25in', label: '2.25-inch', cutIn: 2.625, count: 6, w: 210, h: 297 },
+];
+
+test.describe('the cut kit, measured', () => {
+  for (const c of cases) {
+    test(`${c.paper}, ${c.size}`, async ({ ready }, info) => {
+      const dir = info.outputDir;
+      await chooseSize(ready, c.size);
+      await uploadPicture(ready, '#808080');
+      await showStep(ready, 'preview');
+      await ready.selectOption('#paper', c.paper);
+      await ready.selectOption('#output', 'cutter');
+      // The marks print 10 mm in: the 0.5 in margin is brought in to 0.39 in, and the user is told.
+      await expect(ready.locator('#bannerText')).toContainText('Printer margin set to 0.39 in');
+      await expect(ready.locator('#saveCutKit')).toBeVisible();
+      await expect(ready.locator('#hair')).toBeDisabled();
+
+      const kit = await download(ready, '#saveCutKit', dir);
+      const stem = `Badgeway-${c.label}-${c.paper}`;
+      expect(kit.name).toBe(`${stem}-cut-kit.zip`);
+      execFileSync('unzip', ['-tq', kit.file]);
+      const names = execFileSync('unzip', ['-Z1', kit.file], { encoding: 'utf8' }).trim().split('\n');
+      const test = `Badgeway-test-cuts-${c.paper}`;
+      expect(names).toEqual([`${stem}.pdf`, `${stem}-cuts.svg`, `${stem}-cuts.dxf`, `${test}.svg`, `${test}.dxf`, 'README.txt']);
+      const unpacked = path.join(dir, 'kit');
+      execFileSync('unzip', ['-oq', kit.file, '-d', unpacked]);
+      const file = (n) => path.join(unpacked, n);
+      const readme = fs.readFileSync(file('README.txt'), 'utf8');
+      expect(readme).toContain('A cutting machine that finds the marks with its sensor');
+      expect(readme).toContain('A cutting machine whose software prints its own marks');
+
+      const pdf = file(`${stem}.pdf`);
+      const check = qpdfCheck(pdf);
+      expect(check.status, check.out).toBe(0);
+      expect(pdfinfo(pdf).Pages).toBe('1');
+
+      const svg = python(READ_SVG, file(`${stem}-cuts.svg`));
+      expect(svg.tag).toBe('{http://www.w3.org/2000/svg}svg');
+      expect([svg.width, svg.height, svg.viewBox]).toEqual([`${c.w}mm`, `${c.h}mm`, `0 0 ${c.w} ${c.h}`]);
+      expect(svg.tags).toEqual(['circle', 'svg']);
+      expect(svg.moved).toEqual([]);
+      expect(svg.circles.length).toBe(c.count);
+
+      const dxf = python(READ_DXF, file(`${stem}-cuts.dxf`), String(c.h));
+      expect([dxf.version, dxf.units, dxf.types]).toEqual(['AC1009', 4, ['CIRCLE', 'LINE']]);
+      expect(dxf.circles.length).toBe(c.count);
+      expect(new Set(dxf.circles.map((d) => d[3]))).toEqual(new Set(['CUT']));
+      expect(new Set(dxf.lines.map((l) => l[4]))).toEqual(new Set(['MARKS']));
+
+      const img = renderGray(pdf, 1, DPI, dir);
+      expect([img.width, img.height]).toEqual([Math.round(c.w * MM), Math.round(c.h * MM)]);
+      const row = (y) => (x) => img.px(x, Math.round(y * MM));
+      const col = (x) => (y) => img.px(Math.round(x * MM), y);
+      const mm = (p) => p / MM;
+      // Each mark's outer edges, walked to from the page's edges through the middle of its ink:
+      // [what, measured in mm, where it belongs].
+      const W = img.width;
+      const H = img.height;
+      const marks = [
+        ['square, left', mm(edgeAt(row(12.5), 0, W, 128)), 10],
+        ['square, top', mm(edgeAt(col(12.5), 0, H, 128)), 10],
+        ['square, right', mm(edgeAt(row(12.5), Math.round(40 * MM), 0, 128)), 15],
+        ['square, bottom', mm(edgeAt(col(12.5), Math.round(40 * MM), 0, 128)), 15],
+        ['top-right L, right', mm(edgeAt(row(20), W - 1, 0, 128)), c.w - 10],
+        ['top-right L, top', mm(edgeAt(col(c.w - 20), 0, H, 128)), 10],
+        ['top-right L, arm end', mm(edgeAt(row(10.15), Math.round((c.w - 60) * MM), W, 128)), c.w - 30],
+        ['bottom-left L, left', mm(edgeAt(row(c.h - 26), 0, W, 128)), 10],
+        ['bottom-left L, bottom', mm(edgeAt(col(20), H - 1, 0, 128)), c.h - 16],
+        ['bottom-left L, arm top', mm(edgeAt(col(10.15), Math.round((c.h - 60) * MM), H, 128)), c.h - 36],
+      ];
+      for (const [what, got, want] of marks) expect(Math.abs(got - want), `${what}: ${got} mm`).toBeLessThanOrEqual(0.1);
+
+      // Every printed disc against both files: no cut line, so the grey disc's own edge, halfway to white.
+      const errors = { marks: Math.max(...marks.map(([, got, want]) => Math.abs(got - want))), svg: 0, dxf: 0, radius: 0 };
+      svg.circles.forEach(([x, y, r], i) => {
+        const reach = Math.round((r + 1.5) * MM);
+        const cx = Math.round(x * MM);
+        const cy = Math.round(y * MM);
+        const left = edgeAt((p) => img.px(p, cy), cx - reach, cx, 192);
+        const right = edgeAt((p) => img.px(p, cy), cx + reach, cx, 192);
+        const top = edgeAt((p) => img.px(cx, p), cy - reach, cy, 192);
+        const bottom = edgeAt((p) => img.px(cx, p), cy + reach, cy, 192);
+        const printed = { x: mm((left + right) / 2), y: mm((top + bottom) / 2), r: mm((right - left + bottom - top) / 4) };
+        const [dx, dy, dr, layer] = dxf.circles[i];
+        expect(layer).toBe('CUT');
+        const svgError = Math.hypot(printed.x - x, printed.y - y);
+        const dxfError = Math.hypot(printed.x - dx, printed.y - dy);
+        const where = `disc ${i + 1} printed at ${printed.x.toFixed(3)}, ${printed.y.toFixed(3)} r ${printed.r.toFixed(3)} mm`;
+        expect(svgError, where).toBeLessThanOrEqual(0.05);
+        expect(dxfError, where).toBeLessThanOrEqual(0.05);
+        expect(Math.abs(printed.r - r), where).toBeLessThanOrEqual(0.05);
+        // The SVG gives thousandths of a millimetre, the DXF ten-thousandths.
+        expect(Math.abs(dr - r), where).toBeLessThanOrEqual(0.0005);
+        expect(r).toBeCloseTo(c.cutIn * 25.4 / 2, 3);
+        // No black cut line: the disc is grey to its edge.
+        expect(edgeAt((p) => img.px(p, cy), cx - reach, cx, 64), where).toBeNull();
+        errors.svg = Math.max(errors.svg, svgError);
+        errors.dxf = Math.max(errors.dxf, dxfError);
+        errors.radius = Math.max(errors.radius, Math.abs(printed.r - r));
+      });
+      info.annotations.push({ type: 'largest errors (mm)', description: JSON.stringify(errors) });
+
+      // The pictures for cutting software: one design, its cut at 300 dpi, transparent outside the circle.
+      const pictures = await download(ready, '#savePins', dir);
+      expect(pictures.name).toBe(`${stem}-pictures.zip`);
+      const pngName = `Current-design_${c.cutIn}in.png`;
+      expect(execFileSync('unzip', ['-Z1', pictures.file], { encoding: 'utf8' }).trim().split('\n')).toEqual([pngName, 'README.txt']);
+      expect(execFileSync('unzip', ['-p', pictures.file, 'README.txt'], { encoding: 'utf8' })).toContain(`${c.cutIn} in`);
+      const png = readPng(execFileSync('unzip', ['-p', pictures.file, pngName]));
+      const px = Math.round(c.cutIn * 300);
+      expect([png.width, png.height, png.phys]).toEqual([px, px, [11811, 11811, 1]]);
+      for (const [x, y] of [[0, 0], [px - 1, 0], [0, px - 1], [px - 1, px - 1]]) expect(png.rgba(x, y)[3], `corner ${x}, ${y}`).toBe(0);
+      const centre = png.rgba(px >> 1, px >> 1);
+      expect(centre[3]).toBe(255);
+      for (const v of centre.slice(0, 3)) expect(Math.abs(v - 128)).toBeLessThanOrEqual(2);
+      // The same grey as the PDF prints at the disc's centre.
+      const [x0, y0] = svg.circles[0];
+      expect(Math.abs(img.px(Math.round(x0 * MM), Math.round(y0 * MM)) - centre[0])).toBeLessThanOrEqual(6);
+
+      // The test page with this output has its second page, the cutting machine's check.
+      const testPage = await download(ready, '#testPage', dir);
+      expect(qpdfCheck(testPage.file).status).toBe(0);
+      expect(pdfinfo(testPage.file).Pages).toBe('2');
+
+      // The output is part of the sheet's record: one undo takes it back with the margin it brought in.
+      await ready.click('#undo');
+      expect(await ready.evaluate(() => [badgeway.state.output, badgeway.state.margin])).toEqual(['press', 0.5]);
+      await expect(ready.locator('#saveCutKit')).toBeHidden();
+      await expect(ready.locator('#hair')).toBeEnabled();
+    });
+  }
+});
