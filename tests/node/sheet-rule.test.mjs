@@ -20,6 +20,7 @@ import { sheetPages } from "../../web/js/files/page-stream.js";
 import { jobBlob, readJob } from "../../web/js/files/job.js";
 import { decode, picture, png } from "./job-files.mjs";
 import { marksFaults } from "./marks-check.mjs";
+import { MARKS_MARGIN_MAX } from "../../web/js/draw/marks.js";
 
 const SLACK = 1e-9;
 const PHOTO = picture("photo.png", png(800, 600, 0x33), "image/png");
@@ -124,6 +125,8 @@ describe("the one rule for a sheet that can print", () => {
           continue;
         }
         const proposed = { ...state, ...change };
+        // The output's control brings a wider margin in to where the marks print.
+        if (change.output === "cutter") proposed.margin = Math.min(state.margin, MARKS_MARGIN_MAX);
         const fault = sheetFault(proposed);
         if (fault) {
           const before = sheetFields(state);
