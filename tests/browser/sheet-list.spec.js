@@ -5,7 +5,7 @@ const { pictureFile, loadPicture, addToSheet, slide } = require('./sheet-helpers
 
 const entries = (page) => page.evaluate(() => badgeway.state.sheet.map(({ id, name, qty, rotation }) => ({ id, name, qty, rotation })));
 const rows = (page) => page.locator('#copies .sheet-item');
-const names = (page) => rows(page).locator('b').allTextContents();
+const names = (page) => rows(page).locator('.item-name').evaluateAll((fields) => fields.map((f) => f.value));
 
 async function onDesign(page) {
   await page.click('#nav [data-tab="design"]');

@@ -107,6 +107,8 @@ test('thirty designs on a phone: the picture with its zoom and rotation on one s
   // Upload at the design step's start; zoom and rotation reached with the pin still in view.
   await showStep(page, 'design');
   await page.click('#closeDesign');
+  // From the step's start, as it opens.
+  await page.evaluate(() => window.scrollTo(0, 0));
   await expect(page.locator('#upload')).toBeInViewport();
   await page.click('#sample');
   for (const id of ['#zoom', '#rot']) {

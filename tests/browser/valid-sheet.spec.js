@@ -33,7 +33,12 @@ async function sheetSettings(page, { paper, margin, calX }) {
 async function pasteNames(page, text) {
   await showStep(page, 'design');
   if (await page.locator('#namesPanel').isHidden()) await page.click('#namesOpen');
-  await page.fill('#namesText', text);
+  // As a paste puts it in: one input of the whole text (the test driver's own
+  // typing of thousands of lines takes minutes).
+  await page.locator('#namesText').evaluate((box, t) => {
+    box.value = t;
+    box.dispatchEvent(new Event('input', { bubbles: true }));
+  }, text);
 }
 
 // Saves the job, opens it in a fresh page, and resolves with that page's message and record.

@@ -7,6 +7,7 @@ const path = require('path');
 const { test, expect } = require('./fixtures');
 const { download } = require('../pdf/pdf-tools');
 const { quadrantFile, dropFile } = require('./design-helpers');
+const { rowNames } = require('./sheet-helpers');
 
 // The step's button in the navigation on show: the top one, or on a phone the bottom one.
 async function showStep(page, tab) {
@@ -120,7 +121,7 @@ test('jobs, the test page, a drop on the sheet and typed sizes each answer', asy
 
   // A picture dropped on the sheet preview is a design on the sheet.
   await dropFile(page, await quadrantFile(page), '#letter');
-  await expect(page.locator('#copies .item-name')).toHaveText(['Design 1']);
+  await expect.poll(() => rowNames(page)).toEqual(['Design 1']);
   await expect(page.locator('#bannerText')).toHaveText('1 design added to the sheet. Click it on the sheet to open and adjust it.');
 
   // A job opened over unsaved work asks first; Keep keeps it, Replace opens the job.
