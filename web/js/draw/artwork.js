@@ -2,6 +2,8 @@ import { MM_PER_IN } from "../units/units.js";
 import { RANGES } from "../units/ranges.js";
 import { pictureCopy } from "./pictures.js";
 import { drawText } from "./text.js";
+import { drawEdgeFill } from "./edge-fill.js";
+import { adjustmentFilter } from "./adjustments.js";
 
 // The one rule that draws a design, plus the zoom conversions between the
 // stored factor and the picture's width in millimetres that the slider shows.
@@ -69,14 +71,33 @@ export function drawArtwork(ctx, d, canvasPx, viewIn, size) {
     // Device pixels per picture pixel: the caller's scale (the screen's pixel
     // ratio, say) times the picture's own.
     const m = ctx.getTransform();
-    const copy = pictureCopy(img, s * Math.hypot(m.a, m.b), ctx.canvas);
-    ctx.rotate(d.rotation * Math.PI / 180);
+    const device = s * Math.hypot(m.a, m.b);
+    const copy = pictureCopy(img, device, ctx.canvas);
+    const turn = d.rotation * Math.PI / 180;
+    ctx.rotate(turn);
     ctx.scale(s, s);
-    // A copy of any resolution spans the picture's own size.
-    if (copy) ctx.drawImage(copy, -img.width / 2, -img.height / 2, img.width, img.height);
+    if (copy) {
+      // The adjustments and the edge fill set nothing when they are at their
+      // start values: the picture then draws exactly as it always has.
+      const filter = adjustmentFilter(d);
+      if (filter) ctx.filter = filter;
+      const cut = cutInPicture(d.panX * ppi, d.panY * ppi, turn, s, c);
+      // A copy of any resolution spans the picture's own size.
+      if (!drawEdgeFill(ctx, d, img, copy, { ...cut, px: 1 / device })) {
+        ctx.drawImage(copy, -img.width / 2, -img.height / 2, img.width, img.height);
+      }
+    }
   }
   ctx.restore();
   drawText(ctx, d, canvasPx, viewIn, size.safeIn);
+}
+
+// The cut circle (radius `c` canvas units about the view's centre) in the
+// space of a picture centred `dx`, `dy` from it, turned by `turn` and drawn
+// `s` canvas units a pixel: its centre and radius in picture pixels.
+function cutInPicture(dx, dy, turn, s, c) {
+  const [cos, sin] = [Math.cos(turn), Math.sin(turn)];
+  return { x: (-dx * cos - dy * sin) / s, y: (dx * sin - dy * cos) / s, r: c / s };
 }
 
 // A circle's path, for the guides and outlines around the designs.
