@@ -82,10 +82,9 @@ export function drawArtwork(ctx, d, canvasPx, viewIn, size) {
       const filter = adjustmentFilter(d);
       if (filter) ctx.filter = filter;
       const cut = cutInPicture(d.panX * ppi, d.panY * ppi, turn, s, c);
+      drawEdgeFill(ctx, d, img, copy, { ...cut, px: 1 / device });
       // A copy of any resolution spans the picture's own size.
-      if (!drawEdgeFill(ctx, d, img, copy, { ...cut, px: 1 / device })) {
-        ctx.drawImage(copy, -img.width / 2, -img.height / 2, img.width, img.height);
-      }
+      ctx.drawImage(copy, -img.width / 2, -img.height / 2, img.width, img.height);
     }
   }
   ctx.restore();

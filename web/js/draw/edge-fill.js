@@ -6,9 +6,10 @@ import { keptCopy } from "./pictures.js";
 // print fill it alike.
 //
 // Everything around the picture is laid as abutting pieces added together
-// ("lighter") on the cut circle cleared first: pieces drawn one over another
-// would each blend their anti-aliased edges with what lies below, and the
-// design's flat colour would show as a hairline along every seam.
+// ("lighter") on the cut circle cleared first, and the design's colour put
+// behind them: pieces drawn one over another would each blend their
+// anti-aliased edges with what lies below, and that colour would show as a
+// hairline along every seam.
 
 // The blur's standard deviation as a share of the cut's width: the shapes and
 // colours at the picture's edge still lead into it, its detail and any hard
@@ -114,8 +115,11 @@ function blurredOf(img, copy) {
   return blurred;
 }
 
-// Each fill over `box`, the cut circle's square in the picture's space; true
-// when it has drawn the picture too.
+// Each fill over `box`, the cut circle's square in the picture's space. The
+// mirror and the stretch lay the picture among their pieces, so that every
+// seam is added; the picture is drawn over them again as the colour fill
+// draws it, for the canvas filters a picture drawn this way ever so slightly
+// differently at its sharp edges.
 const FILLS = {
   blur(ctx, d, img, copy, cut) {
     // The picture at the scale that covers the cut, centred on it and turned
@@ -125,29 +129,26 @@ const FILLS = {
     ctx.scale(1 / z, 1 / z);
     const r = cut.r * z;
     mirrorTiles(ctx, blurredOf(img, copy), img.width, img.height, { x0: -r, x1: r, y0: -r, y1: r });
-    return false;
   },
   mirror(ctx, d, img, copy, cut, box) {
     mirrorTiles(ctx, copy, img.width, img.height, box);
-    return true;
   },
   stretch(ctx, d, img, copy, cut, box) {
     stretchEdges(ctx, copy, img.width, img.height, box);
-    return true;
   },
 };
 
-// Draws design `d`'s edge fill, its picture `img` drawn from `copy`, with the
-// context in the picture's space and the cut circle `cut` ({ x, y, r } there,
-// and `px`, one device pixel there) as its clip. Returns true when it has
-// drawn the picture as well. With the colour fill, or a picture that covers
-// the cut to within half a device pixel, it draws nothing at all.
+// Draws design `d`'s edge fill under its picture `img` (drawn from `copy`
+// next), with the context in the picture's space and the cut circle `cut`
+// ({ x, y, r } there, and `px`, one device pixel there) as its clip. With the
+// colour fill, or a picture that covers the cut to within half a device
+// pixel, it draws nothing at all.
 export function drawEdgeFill(ctx, d, img, copy, cut) {
   const fill = FILLS[d.edgeFill];
-  if (!fill) return false;
+  if (!fill) return;
   const [w, h, m] = [img.width / 2, img.height / 2, cut.px / 2];
   const box = { x0: cut.x - cut.r, x1: cut.x + cut.r, y0: cut.y - cut.r, y1: cut.y + cut.r };
-  if (box.x0 >= -w - m && box.x1 <= w + m && box.y0 >= -h - m && box.y1 <= h + m) return false;
+  if (box.x0 >= -w - m && box.x1 <= w + m && box.y0 >= -h - m && box.y1 <= h + m) return;
   ctx.save();
   ctx.filter = "none";
   ctx.globalCompositeOperation = "destination-out";
@@ -155,7 +156,14 @@ export function drawEdgeFill(ctx, d, img, copy, cut) {
   ctx.restore();
   ctx.save();
   ctx.globalCompositeOperation = "lighter";
-  const drewPicture = fill(ctx, d, img, copy, cut, box);
+  fill(ctx, d, img, copy, cut, box);
   ctx.restore();
-  return drewPicture;
+  // The design's colour behind it all, where the picture is transparent (a
+  // logo's ground), as the colour fill shows it there.
+  ctx.save();
+  ctx.filter = "none";
+  ctx.globalCompositeOperation = "destination-over";
+  ctx.fillStyle = d.fill;
+  ctx.fillRect(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+  ctx.restore();
 }
