@@ -21,9 +21,9 @@ export const BLUR_SHARE = 0.02;
 // the same units). Reflection continues every edge without a seam, however
 // far the plane reaches.
 function mirrorTiles(ctx, source, w, h, box) {
-  const first = (lo, side) => Math.floor((lo + side / 2) / side);
-  for (let j = first(box.y0, h); j <= first(box.y1, h); j++) {
-    for (let i = first(box.x0, w); i <= first(box.x1, w); i++) {
+  const tileAt = (p, side) => Math.floor((p + side / 2) / side);
+  for (let j = tileAt(box.y0, h); j <= tileAt(box.y1, h); j++) {
+    for (let i = tileAt(box.x0, w); i <= tileAt(box.x1, w); i++) {
       ctx.save();
       ctx.translate(i * w, j * h);
       ctx.scale(i % 2 ? -1 : 1, j % 2 ? -1 : 1);
@@ -55,13 +55,17 @@ function edgesOf(copy) {
   };
   const left = strip(0, 0, 1, ch);
   const right = strip(cw - 1, 0, 1, ch);
-  const colour = (c, y) => {
-    const [r, g, b, a] = c.getContext("2d").getImageData(0, y, 1, 1).data;
-    return `rgba(${r},${g},${b},${a / 255})`;
+  // Each column read once: its first and last pixels.
+  const ends = (c) => {
+    const px = c.getContext("2d").getImageData(0, 0, 1, ch).data;
+    const at = (y) => `rgba(${px[4 * y]},${px[4 * y + 1]},${px[4 * y + 2]},${px[4 * y + 3] / 255})`;
+    return [at(0), at(ch - 1)];
   };
+  const [leftTop, leftBottom] = ends(left);
+  const [rightTop, rightBottom] = ends(right);
   e = {
     left, right, top: strip(0, 0, cw, 1), bottom: strip(0, ch - 1, cw, 1),
-    corners: [colour(left, 0), colour(right, 0), colour(left, ch - 1), colour(right, ch - 1)],
+    corners: [leftTop, rightTop, leftBottom, rightBottom],
   };
   edgesMade.set(copy, e);
   return e;
