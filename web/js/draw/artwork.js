@@ -3,7 +3,7 @@ import { RANGES } from "../units/ranges.js";
 import { pictureCopy } from "./pictures.js";
 import { drawText } from "./text.js";
 import { drawEdgeFill } from "./edge-fill.js";
-import { adjustmentFilter } from "./adjustments.js";
+import { adjustmentFilter, adjusted } from "./adjustments.js";
 
 // The one rule that draws a design, plus the zoom conversions between the
 // stored factor and the picture's width in millimetres that the slider shows.
@@ -77,14 +77,13 @@ export function drawArtwork(ctx, d, canvasPx, viewIn, size) {
     ctx.rotate(turn);
     ctx.scale(s, s);
     if (copy) {
-      // The adjustments and the edge fill set nothing when they are at their
-      // start values: the picture then draws exactly as it always has.
-      const filter = adjustmentFilter(d);
-      if (filter) ctx.filter = filter;
+      // With no adjustment and the colour fill, the picture draws exactly as
+      // it always has: its own copy, and nothing under it.
+      const shown = adjusted(copy, adjustmentFilter(d));
       const cut = cutInPicture(d.panX * ppi, d.panY * ppi, turn, s, c);
-      drawEdgeFill(ctx, d, img, copy, { ...cut, px: 1 / device });
+      drawEdgeFill(ctx, d, img, shown, { ...cut, px: 1 / device });
       // A copy of any resolution spans the picture's own size.
-      ctx.drawImage(copy, -img.width / 2, -img.height / 2, img.width, img.height);
+      ctx.drawImage(shown, -img.width / 2, -img.height / 2, img.width, img.height);
     }
   }
   ctx.restore();

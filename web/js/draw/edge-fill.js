@@ -1,4 +1,5 @@
 import { keptCopy } from "./pictures.js";
+import { adjustmentFilter, adjusted } from "./adjustments.js";
 
 // The wrap filled from the picture where the picture does not reach the cut
 // (see units/edge-fills.js). Drawn by drawArtwork in the picture's own space
@@ -122,7 +123,7 @@ function blurredOf(img, copy) {
 // Each fill over `box`, the cut circle's square in the picture's space. The
 // mirror and the stretch lay the picture among their pieces, so that every
 // seam is added; the picture is drawn over them again as the colour fill
-// draws it, for the canvas filters a picture drawn this way ever so slightly
+// draws it, for the canvas resamples a picture drawn this way ever so slightly
 // differently at its sharp edges.
 const FILLS = {
   blur(ctx, d, img, copy, cut) {
@@ -132,7 +133,7 @@ const FILLS = {
     ctx.translate(cut.x, cut.y);
     ctx.scale(1 / z, 1 / z);
     const r = cut.r * z;
-    mirrorTiles(ctx, blurredOf(img, copy), img.width, img.height, { x0: -r, x1: r, y0: -r, y1: r });
+    mirrorTiles(ctx, adjusted(blurredOf(img, copy), adjustmentFilter(d)), img.width, img.height, { x0: -r, x1: r, y0: -r, y1: r });
   },
   mirror(ctx, d, img, copy, cut, box) {
     mirrorTiles(ctx, copy, img.width, img.height, box);
@@ -142,8 +143,8 @@ const FILLS = {
   },
 };
 
-// Draws design `d`'s edge fill under its picture `img` (drawn from `copy`
-// next), with the context in the picture's space and the cut circle `cut`
+// Draws design `d`'s edge fill under its picture `img` (drawn from `copy`,
+// adjusted, next), with the context in the picture's space and the cut circle `cut`
 // ({ x, y, r } there, and `px`, one device pixel there) as its clip. With the
 // colour fill, or a picture that covers the cut to within half a device
 // pixel, it draws nothing at all.
@@ -154,7 +155,6 @@ export function drawEdgeFill(ctx, d, img, copy, cut) {
   const box = { x0: cut.x - cut.r, x1: cut.x + cut.r, y0: cut.y - cut.r, y1: cut.y + cut.r };
   if (box.x0 >= -w - m && box.x1 <= w + m && box.y0 >= -h - m && box.y1 <= h + m) return;
   ctx.save();
-  ctx.filter = "none";
   ctx.globalCompositeOperation = "destination-out";
   ctx.fillRect(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
   ctx.restore();
@@ -165,7 +165,6 @@ export function drawEdgeFill(ctx, d, img, copy, cut) {
   // The design's colour behind it all, where the picture is transparent (a
   // logo's ground), as the colour fill shows it there.
   ctx.save();
-  ctx.filter = "none";
   ctx.globalCompositeOperation = "destination-over";
   ctx.fillStyle = d.fill;
   ctx.fillRect(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
