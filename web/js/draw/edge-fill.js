@@ -143,30 +143,79 @@ const FILLS = {
   },
 };
 
+// The fill over `box` in `g` (in the picture's space): the pieces added,
+// then the design's colour behind them where the picture is transparent (a
+// logo's ground), as the colour fill shows it there.
+function paint(g, d, img, copy, cut, box, fill) {
+  g.save();
+  g.globalCompositeOperation = "lighter";
+  fill(g, d, img, copy, cut, box);
+  g.restore();
+  g.save();
+  g.globalCompositeOperation = "destination-over";
+  g.fillStyle = d.fill;
+  g.fillRect(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+  g.restore();
+}
+
+// Fills kept for the views on screen, by the copy they are made from, each
+// the view's square at its device pixels: a sheet of 30 pins repaints with
+// one drawing of each fill, not its pieces. The few latest per copy are kept
+// (a drag in the editor makes a new one each frame).
+const layersKept = new WeakMap();
+const LAYERS_PER_COPY = 4;
+
+function keptLayer(d, img, copy, cut, box, view, fill) {
+  const m = view.matrix;
+  const W = Math.max(1, Math.ceil(view.px * Math.hypot(m.a, m.b)));
+  const H = Math.max(1, Math.ceil(view.px * Math.hypot(m.c, m.d)));
+  const key = JSON.stringify([d.edgeFill, d.fill, d.rotation, cut.x, cut.y, cut.r, view.px, W, H]);
+  let layers = layersKept.get(copy);
+  if (!layers) layersKept.set(copy, (layers = new Map()));
+  let layer = layers.get(key);
+  if (layer) {
+    layers.delete(key);
+  } else {
+    layer = canvasOf(W, H);
+    const g = layer.getContext("2d");
+    g.scale(W / view.px, H / view.px);
+    view.place(g);
+    paint(g, d, img, copy, cut, box, fill);
+    if (layers.size >= LAYERS_PER_COPY) layers.delete(layers.keys().next().value);
+  }
+  layers.set(key, layer);
+  return layer;
+}
+
 // Draws design `d`'s edge fill under its picture `img` (drawn from `copy`,
-// adjusted, next), with the context in the picture's space and the cut circle `cut`
-// ({ x, y, r } there, and `px`, one device pixel there) as its clip. With the
-// colour fill, or a picture that covers the cut to within half a device
-// pixel, it draws nothing at all.
-export function drawEdgeFill(ctx, d, img, copy, cut) {
+// adjusted, next), with the context in the picture's space and the cut
+// circle `cut` ({ x, y, r } there, and `px`, one device pixel there) as its
+// clip. `view` is the square drawn in: its side `px`, the context's
+// `matrix` there, and `place(g)`, which turns a context from the square's
+// space into the picture's. With the colour fill, or a picture that covers
+// the cut to within half a device pixel, it draws nothing at all. A view on
+// screen (a canvas with an id) draws a fill it keeps; the print draws its own.
+export function drawEdgeFill(ctx, d, img, copy, cut, view) {
   const fill = FILLS[d.edgeFill];
   if (!fill) return;
   const [w, h, m] = [img.width / 2, img.height / 2, cut.px / 2];
-  const box = { x0: cut.x - cut.r, x1: cut.x + cut.r, y0: cut.y - cut.r, y1: cut.y + cut.r };
-  if (box.x0 >= -w - m && box.x1 <= w + m && box.y0 >= -h - m && box.y1 <= h + m) return;
+  // Two device pixels past the cut, so that nothing of the fill's own edge
+  // reaches the cut's.
+  const r = cut.r + 2 * cut.px;
+  const box = { x0: cut.x - r, x1: cut.x + r, y0: cut.y - r, y1: cut.y + r };
+  if (cut.x - cut.r >= -w - m && cut.x + cut.r <= w + m && cut.y - cut.r >= -h - m && cut.y + cut.r <= h + m) return;
   ctx.save();
   ctx.globalCompositeOperation = "destination-out";
   ctx.fillRect(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
   ctx.restore();
+  if (!ctx.canvas.id) {
+    paint(ctx, d, img, copy, cut, box, fill);
+    return;
+  }
+  const layer = keptLayer(d, img, copy, cut, box, view, fill);
   ctx.save();
+  ctx.setTransform(view.matrix);
   ctx.globalCompositeOperation = "lighter";
-  fill(ctx, d, img, copy, cut, box);
-  ctx.restore();
-  // The design's colour behind it all, where the picture is transparent (a
-  // logo's ground), as the colour fill shows it there.
-  ctx.save();
-  ctx.globalCompositeOperation = "destination-over";
-  ctx.fillStyle = d.fill;
-  ctx.fillRect(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+  ctx.drawImage(layer, 0, 0, view.px, view.px);
   ctx.restore();
 }
