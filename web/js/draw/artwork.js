@@ -67,26 +67,24 @@ export function drawArtwork(ctx, d, canvasPx, viewIn, size) {
   ctx.fillRect(0, 0, canvasPx, canvasPx);
   // A picture without a size has no cover scale: only the fill shows.
   if (Number.isFinite(s) && s > 0) {
-    const matrix = ctx.getTransform();
-    ctx.translate(c + d.panX * ppi, c + d.panY * ppi);
     // Device pixels per picture pixel: the caller's scale (the screen's pixel
     // ratio, say) times the picture's own.
-    const m = ctx.getTransform();
-    const device = s * Math.hypot(m.a, m.b);
+    const matrix = ctx.getTransform();
+    const device = s * Math.hypot(matrix.a, matrix.b);
     const copy = pictureCopy(img, device, ctx.canvas);
     const turn = d.rotation * Math.PI / 180;
-    ctx.rotate(turn);
-    ctx.scale(s, s);
+    // From the view's square into the picture's space.
+    const place = (g) => {
+      g.translate(c + d.panX * ppi, c + d.panY * ppi);
+      g.rotate(turn);
+      g.scale(s, s);
+    };
+    place(ctx);
     if (copy) {
       // With no adjustment and the colour fill, the picture draws exactly as
       // it always has: its own copy, and nothing under it.
       const shown = adjusted(copy, adjustmentFilter(d));
       const cut = cutInPicture(d.panX * ppi, d.panY * ppi, turn, s, c);
-      const place = (g) => {
-        g.translate(c + d.panX * ppi, c + d.panY * ppi);
-        g.rotate(turn);
-        g.scale(s, s);
-      };
       drawEdgeFill(ctx, d, img, shown, { ...cut, px: 1 / device }, { px: canvasPx, matrix, place });
       // A copy of any resolution spans the picture's own size.
       ctx.drawImage(shown, -img.width / 2, -img.height / 2, img.width, img.height);

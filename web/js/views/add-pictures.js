@@ -5,8 +5,8 @@ import { pictureFromBlob } from "../draw/pictures.js";
 import { printCopyScale } from "../draw/print-raster.js";
 import { showMessage, showProgress, showError } from "./message.js";
 
-// Picture files, chosen, dropped or pasted (see paste.js). One file becomes the current design;
-// several at once each become their own design on the sheet.
+// Picture files, chosen, dropped or pasted (see paste.js). One file becomes
+// the current design; several at once each become their own design on the sheet.
 
 // How long a batch runs before the banner starts counting.
 const BATCH_MOMENT_MS = 400;
