@@ -4,10 +4,12 @@
 // photo-like JPEG file chosen through the file input, in a 700 px wide preview
 // at pixel ratio 2, in headless Chromium. Prints the median of 50 calls of
 // drawLetter, each followed by a one-pixel read-back so that the browser has
-// finished the drawing, once the page holds every picture copy it asked for.
+// finished the drawing, once the page holds every picture copy it asked for;
+// then the same with every design zoomed out and moved, so that its wrap is
+// filled from the picture, with each edge fill.
 //
 //   BADGEWAY_BIN=build/badgeway node bench/letter-draw.js
-const { run, openPage, median, photoFiles, choosePhotoFiles, settle } = require('./page');
+const { run, openPage, median, photoFiles, choosePhotoFiles, settle, restyleSheet, LOOKS } = require('./page');
 
 const RUNS = Number(process.env.RUNS) || 50;
 const WARMUP = 1;
@@ -26,6 +28,8 @@ async function timeDraws(page) {
     return times.slice(warmup);
   }, { runs: RUNS, warmup: WARMUP });
 }
+
+const PLACED = { zoom: 0.8, panX: 0.05, panY: 0 };
 
 run(async (browser, app) => {
   const page = await openPage(browser, app);
@@ -54,4 +58,21 @@ run(async (browser, app) => {
   const times = await timeDraws(page);
   console.log(`Sheet preview repaint, drawLetter (1 inch size, ${check.slots} slots, ${DESIGNS} designs of 4000 × 3000, 700 px, pixel ratio 2, median of ${RUNS})`);
   console.log(`median ${median(times).toFixed(2)} ms, fastest ${Math.min(...times).toFixed(2)} ms (goal: under 16 ms)`);
+
+  // The same with every design zoomed out and moved, so that its wrap is
+  // filled from the picture all round it, with each edge fill.
+  console.log('Every design at zoom 0.8, moved 0.05 in right, with each edge fill (first: the repaint that makes the fills)');
+  for (const [name, look] of LOOKS) {
+    await restyleSheet(page, PLACED, look);
+    const first = await page.evaluate(() => {
+      const t0 = performance.now();
+      badgeway.sheetPreview.drawLetter();
+      document.getElementById('letter').getContext('2d').getImageData(0, 0, 1, 1);
+      return performance.now() - t0;
+    });
+    await settle(page);
+    const filled = await timeDraws(page);
+    console.log(`${name.padEnd(36)} median ${median(filled).toFixed(2)} ms, fastest ${Math.min(...filled).toFixed(2)} ms; first ${first.toFixed(1)} ms`);
+  }
 });
+

@@ -141,6 +141,33 @@ async function settle(page) {
   await page.evaluate(() => badgeway.pictures.picturesSettled());
 }
 
+// The edge fills and adjustments the benchmarks time, by name.
+const LOOKS = [
+  ['colour', { edgeFill: 'colour' }],
+  ['blurred picture', { edgeFill: 'blur' }],
+  ['mirror', { edgeFill: 'mirror' }],
+  ['stretch edges', { edgeFill: 'stretch' }],
+  ['mirror, adjusted (+20, +20, -30, b&w)', { edgeFill: 'mirror', adjust: { brightness: 20, contrast: 20, saturation: -30, blackWhite: true } }],
+];
+
+// Every design on the sheet placed at `placement` with `look` (an edge fill
+// and adjustments), through the actions the design step uses; the sheet step
+// on show again.
+async function restyleSheet(page, placement, look) {
+  await page.evaluate(({ placement, look }) => {
+    const { state, actions } = badgeway;
+    for (let i = 0; i < state.sheet.length; i++) {
+      actions.openEntry(i);
+      actions.setPlacement(placement);
+      actions.setEdgeFill(look.edgeFill);
+      actions.resetAdjustments();
+      if (look.adjust) actions.setAdjustments(look.adjust);
+      actions.updateEntry();
+    }
+    actions.setTab('preview');
+  }, { placement, look });
+}
+
 // The resident memory, in bytes, now and at its peak, of the browser's
 // renderer processes, read from /proc: Chromium's child processes started
 // with --type=renderer, among this script's descendants. The largest is the
@@ -170,4 +197,4 @@ function rendererMemory() {
   return renderers;
 }
 
-module.exports = { run, openPage, percentile, median, photoFiles, choosePhotoFiles, settle, rendererMemory };
+module.exports = { run, openPage, percentile, median, photoFiles, choosePhotoFiles, settle, rendererMemory, restyleSheet, LOOKS };

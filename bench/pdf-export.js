@@ -9,6 +9,7 @@
 // rasters as JPEG one after another, both measured in the same run, for:
 //   one design filling the 2.25 in sheet (6 pins, 1 raster);
 //   30 different designs from 4000 × 3000 photo-like JPEGs at the 1 in size (30 pins, 30 rasters);
+//   the same zoomed out to 0.8 and moved, with each edge fill (and one adjusted);
 //   6 different designs from the same kind of JPEGs at the 2.25 in size (6 pins, 6 rasters);
 //   6 different designs from the same kind of JPEGs at the 6 in size (6 pages);
 //   one design on 6 pages at the 6 in size (6 pins, 1 raster, about 6 MB).
@@ -17,7 +18,7 @@
 //
 //   BADGEWAY_BIN=build/badgeway node bench/pdf-export.js
 const fs = require('fs');
-const { run, openPage, median, photoFiles, choosePhotoFiles, settle } = require('./page');
+const { run, openPage, median, photoFiles, choosePhotoFiles, settle, restyleSheet, LOOKS } = require('./page');
 const { chooseSize, showStep } = require('../tests/pdf/pdf-tools');
 
 const RUNS = Number(process.env.RUNS) || 7;
@@ -107,6 +108,16 @@ const cases = [
       await choosePhotoFiles(page, await photoFiles(browser, { width: 4000, height: 3000, count: 30, noise: true }), { toSheet: true });
     },
   },
+  // The same with every design zoomed out and moved, its wrap filled from the picture.
+  ...LOOKS.map(([fill, look]) => ({
+    name: `30 designs, 1 in size, zoom 0.8, ${fill}`,
+    async setUp(page, browser) {
+      await chooseSize(page, '1in');
+      await showStep(page, 'design');
+      await choosePhotoFiles(page, await photoFiles(browser, { width: 4000, height: 3000, count: 30, noise: true }), { toSheet: true });
+      await restyleSheet(page, { zoom: 0.8, panX: 0.05, panY: 0 }, look);
+    },
+  })),
   {
     name: '6 designs, 2.25 in size',
     async setUp(page, browser) {

@@ -253,7 +253,8 @@ const WRONG = [
 
 const KEYS = ["format", "sizeId", "gap", "margin", "arrange", "fillRest", "hair", "paper", "customFace", "customCut", "calX", "calY", "pdfName",
   "current", "designs", "pictures", "name", "qty", "picture", "file", "type", "panX", "panY", "zoom", "rotation", "fill",
-  "textTop", "textBottom", "textCenter", "textFont", "textSize", "textColour", "textOutline", "textOutlineColour", "textOutlineWidth"];
+  "textTop", "textBottom", "textCenter", "textFont", "textSize", "textColour", "textOutline", "textOutlineColour", "textOutlineWidth",
+  "edgeFill", "brightness", "contrast", "saturation", "blackWhite"];
 
 // A random place in the manifest: a record or list inside it, at any depth.
 function somePlace(json, r) {

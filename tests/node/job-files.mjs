@@ -122,10 +122,12 @@ export function fairJob() {
     ...START,
     sizeId: "1-5in", gap: 0.13, margin: 0.25, arrange: "staggered", fillRest: true, hair: false, paper: "a4", calX: 100.5, calY: null,
     pdfName: "Fair pins",
-    ...design({ img: photo, zoom: 0.9, panX: -0.1 }),
+    ...design({ img: photo, zoom: 0.9, panX: -0.1, edgeFill: "stretch", saturation: -40 }),
     sheet: [
-      sheetEntry(1, "Design 1", 1, design({ img: sample, zoom: 1.1, rotation: -35, fill: "#c4a35a" })),
-      sheetEntry(2, "Design 2", 3, design({ img: photo, textTop: "FAIR 2026", textFont: "arvo", textOutline: true })),
+      sheetEntry(1, "Design 1", 1, design({ img: sample, zoom: 1.1, rotation: -35, fill: "#c4a35a", edgeFill: "mirror", brightness: -100 })),
+      sheetEntry(2, "Design 2", 3, design({
+        img: photo, textTop: "FAIR 2026", textFont: "arvo", textOutline: true, edgeFill: "blur", contrast: 35, saturation: 100, blackWhite: true,
+      })),
       sheetEntry(3, "Design 4", 2, design({ textCenter: "TEXT ONLY", fill: "#1c2740" })),
       // A names list with its settings, in a CSV's text with quoting and CRLF.
       sheetEntry(4, "Design 3", 1, design({

@@ -36,6 +36,9 @@ describe("the job round trip", () => {
       [["Design 1", 1, 0, ""], ["Design 2", 3, 1, "FAIR 2026"], ["Design 4", 2, null, ""], ["Design 3", 1, 0, ""]]);
     assert.deepEqual([manifest.designs[3].namesText, manifest.designs[3].namesLine, manifest.designs[3].namesShrink],
       ['top,qty\r\n"Łukasz, Jr",2\r\nDvořák,\r\n', "bottom", false]);
+    // The edge fill and the adjustments as the sliders hold them, beside the picture's own file.
+    assert.deepEqual([manifest.current, ...manifest.designs].map((d) => [d.edgeFill, d.brightness, d.contrast, d.saturation, d.blackWhite]),
+      [["stretch", 0, 0, -40, false], ["mirror", -100, 0, 0, false], ["blur", 0, 35, 100, true], ["colour", 0, 0, 0, false], ["colour", 0, 0, 0, false]]);
     assert.equal(manifest.current.picture, 1);
     assert.deepEqual(manifest.pictures, [
       { file: "pictures/1-sample.png", name: "sample.png", type: "image/png" },
@@ -172,6 +175,17 @@ describe("the job checks", () => {
     // A job from before the margin, the arrangement and the output (GOOD has none) opens at today's sheet.
     assert.deepEqual(["margin", "arrange", "output"].map((k) => checkJob(GOOD).fields[k]), [0.5, "rows", "press"]);
     assert.equal(checkJob(spoilt((m) => { Object.assign(m, { output: "cutter", margin: 0.39 }); })).fields.output, "cutter");
+    // A job from before the edge fill and the adjustments (GOOD has none of them) opens as it was made:
+    // the colour fill and the picture as it came.
+    const before = spoilt((m) => {
+      for (const d of [m.current, ...m.designs]) for (const k of ["edgeFill", "brightness", "contrast", "saturation", "blackWhite"]) delete d[k];
+    });
+    assert.deepEqual([checkJob(before).current, checkJob(before).designs[0]].map((d) => [d.edgeFill, d.brightness, d.contrast, d.saturation, d.blackWhite]),
+      [["colour", 0, 0, 0, false], ["colour", 0, 0, 0, false]]);
+    // The sliders' limits, and values between their steps rounded as the sliders round them.
+    assert.deepEqual(["edgeFill", "brightness", "contrast", "saturation", "blackWhite"].map((k) => checkJob(spoilt((m) => {
+      Object.assign(m.designs[0], { edgeFill: "mirror", brightness: -100, contrast: 100, saturation: 12.4, blackWhite: true });
+    })).designs[0][k]), ["mirror", -100, 100, 12, true]);
     // A margin between hundredths is held to them, as the field holds it.
     assert.equal(checkJob(spoilt((m) => { m.margin = 0.254; })).fields.margin, 0.25);
     assert.ok(!("laterField" in job.fields) && !("laterToo" in job.designs[0]));
@@ -269,6 +283,12 @@ describe("the job checks", () => {
       ["a names list that is no text", spoilt((m) => { m.current.namesText = ["Ana"]; }), 'the current design\'s names list ["Ana"] is out of range.'],
       ["a names line of its own", spoilt((m) => { m.designs[0].namesLine = "middle"; }), 'Design 1\'s names line "middle" is out of range.'],
       ["a names line from the object's prototype", spoilt((m) => { m.designs[0].namesLine = "toString"; }), 'Design 1\'s names line "toString" is out of range.'],
+      ["an edge fill of its own", spoilt((m) => { m.designs[0].edgeFill = "tile"; }), 'Design 1\'s edge fill "tile" is out of range.'],
+      ["an edge fill from the object's prototype", spoilt((m) => { m.current.edgeFill = "constructor"; }), 'the current design\'s edge fill "constructor" is out of range.'],
+      ["a brightness past the slider", spoilt((m) => { m.designs[0].brightness = 101; }), "Design 1's brightness 101 is out of range."],
+      ["a contrast as text", spoilt((m) => { m.current.contrast = "10"; }), 'the current design\'s contrast "10" is out of range.'],
+      ["a saturation below the slider", spoilt((m) => { m.designs[0].saturation = -100.6; }), "Design 1's saturation -100.6 is out of range."],
+      ["black and white that is no switch", spoilt((m) => { m.designs[0].blackWhite = "yes"; }), 'Design 1\'s black and white "yes" is out of range.'],
       ["shrinking that is no switch", spoilt((m) => { m.designs[0].namesShrink = 1; }), "Design 1's name shrinking 1 is out of range."],
     ];
     for (const [what, json, reason] of cases) assert.equal(reasonOf(json), reason, what);

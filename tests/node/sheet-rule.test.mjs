@@ -21,6 +21,7 @@ import { jobBlob, readJob } from "../../web/js/files/job.js";
 import { decode, picture, png } from "./job-files.mjs";
 import { marksFaults } from "./marks-check.mjs";
 import { MARKS_MARGIN_MAX } from "../../web/js/draw/marks.js";
+import { EDGE_FILLS } from "../../web/js/units/edge-fills.js";
 
 const SLACK = 1e-9;
 const PHOTO = picture("photo.png", png(800, 600, 0x33), "image/png");
@@ -50,6 +51,10 @@ const designChange = fc.oneof(
   fc.tuple(fc.oneof(fc.integer({ min: 0, max: 6 }), fc.constantFrom(1999, 2000, 2001)), fc.integer({ min: 1, max: 102 }), fc.boolean())
     .map(([lines, length, qty]) => ({ kind: "names", lines, length, qty })),
   fc.constant({ kind: "add" }),
+  // The edge fill and the adjustments, anywhere on their sliders.
+  fc.tuple(fc.constantFrom(...EDGE_FILLS.map((f) => f.id)), fc.integer({ min: -100, max: 100 }), fc.integer({ min: -100, max: 100 }),
+    fc.integer({ min: -100, max: 100 }), fc.boolean())
+    .map(([edgeFill, brightness, contrast, saturation, blackWhite]) => ({ kind: "look", edgeFill, adjustments: { brightness, contrast, saturation, blackWhite } })),
   fc.tuple(fc.nat(5), fc.integer({ min: -3, max: 120 })).map(([at, delta]) => ({ kind: "qty", at, delta })),
 );
 
@@ -68,6 +73,10 @@ function makeDesignChange(c) {
   else if (c.kind === "text") actions.setText("textTop", c.text);
   else if (c.kind === "names") typeNames(namesText(c));
   else if (c.kind === "add") actions.addCurrentToSheet();
+  else if (c.kind === "look") {
+    actions.setEdgeFill(c.edgeFill);
+    actions.setAdjustments(c.adjustments);
+  }
   else if (c.kind === "qty") actions.changeQty(c.at, c.delta);
 }
 

@@ -94,6 +94,34 @@ function renderGray(file, pageNo, dpi, dir) {
   return { width, height, px: (x, y) => data[y * width + x] };
 }
 
+// Renders one page in colour at the given resolution; returns { width, height,
+// px(x, y) } with px giving [r, g, b].
+function renderRgb(file, pageNo, dpi, dir) {
+  const prefix = path.join(dir, `render-rgb-${pageNo}-${Date.now()}`);
+  execFileSync('pdftoppm', ['-r', String(dpi), '-f', String(pageNo), '-l', String(pageNo), '-singlefile', file, prefix]);
+  const buf = fs.readFileSync(`${prefix}.ppm`);
+  const m = buf.toString('latin1', 0, 64).match(/^P6\s+(\d+)\s+(\d+)\s+(\d+)\s/);
+  const width = Number(m[1]);
+  const height = Number(m[2]);
+  const data = buf.subarray(m[0].length);
+  return { width, height, px: (x, y) => [0, 1, 2].map((c) => data[(y * width + x) * 3 + c]) };
+}
+
+// The images drawn on one page, as poppler decodes them from the file at
+// their own pixels, in the order the page draws them: each { width, height,
+// px(x, y) } with px giving [r, g, b].
+function pageImages(file, pageNo, dir) {
+  const prefix = path.join(dir, `images-${pageNo}-${Date.now()}`);
+  execFileSync('pdfimages', ['-f', String(pageNo), '-l', String(pageNo), file, prefix]);
+  return fs.readdirSync(dir).filter((f) => f.startsWith(path.basename(prefix)) && f.endsWith('.ppm')).sort().map((f) => {
+    const buf = fs.readFileSync(path.join(dir, f));
+    const m = buf.toString('latin1', 0, 64).match(/^P6\s+(\d+)\s+(\d+)\s+(\d+)\s/);
+    const width = Number(m[1]);
+    const data = buf.subarray(m[0].length);
+    return { width, height: Number(m[2]), px: (x, y) => [0, 1, 2].map((c) => data[(y * width + x) * 3 + c]) };
+  });
+}
+
 // Walks from `from` towards `to` and returns the first position whose pixel is darker than `below`.
 function firstDark(at, from, to, below) {
   const step = from < to ? 1 : -1;
@@ -120,7 +148,7 @@ function discExtent(img, cx, cy, radius, below, radiusDown = radius) {
   };
 }
 
-module.exports = { ONE_SLOT_STREAM, download, crossReference, qpdfCheck, pdfinfo, pdfimages, streamOf, renderGray, firstDark, discExtent };
+module.exports = { ONE_SLOT_STREAM, download, crossReference, qpdfCheck, pdfinfo, pdfimages, streamOf, renderGray, renderRgb, pageImages, firstDark, discExtent };
 
 // Page-side steps shared by the PDF specs and the benchmark, all through the
 // page's own controls.

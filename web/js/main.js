@@ -10,6 +10,7 @@ import * as fonts from "./units/fonts.js";
 import * as fileNames from "./units/file-names.js";
 import * as names from "./units/names.js";
 import * as version from "./units/version.js";
+import * as edgeFills from "./units/edge-fills.js";
 import * as stateModule from "./state/state.js";
 import * as history from "./state/history.js";
 import * as actions from "./state/actions.js";
@@ -20,6 +21,8 @@ import * as sheet from "./draw/sheet.js";
 import * as pictures from "./draw/pictures.js";
 import * as artwork from "./draw/artwork.js";
 import * as text from "./draw/text.js";
+import * as edgeFill from "./draw/edge-fill.js";
+import * as adjustments from "./draw/adjustments.js";
 import * as printResolution from "./draw/print-resolution.js";
 import * as printRaster from "./draw/print-raster.js";
 import * as printPrep from "./draw/print-prep.js";
@@ -33,6 +36,9 @@ import * as sizeCards from "./views/size-cards.js";
 import * as editor from "./views/editor.js";
 import * as placement from "./views/placement.js";
 import * as fill from "./views/fill.js";
+import * as edgeFillChoice from "./views/edge-fill-choice.js";
+import * as adjust from "./views/adjust.js";
+import * as paste from "./views/paste.js";
 import * as samples from "./views/samples.js";
 import * as textControls from "./views/text-controls.js";
 import * as namesPanel from "./views/names-panel.js";
@@ -61,9 +67,9 @@ import * as job from "./files/job.js";
 // panels are switched first, so a canvas shown by a change measures its box
 // after the change has shown it.
 const fontsLoaded = text.loadFonts();
-for (const m of [message, about, controlLimits, nav, sizeCards, editor, placement, fill, samples, textControls,
-  namesPanel, namePreview, sheetList, sheetPreview, paperControls, arrangement, output, gestures, pdfExport, testPage, cutKit,
-  cutPictures, job, printPrep]) {
+for (const m of [message, about, controlLimits, nav, sizeCards, editor, placement, fill, edgeFillChoice, adjust, samples,
+  textControls, namesPanel, namePreview, paste, sheetList, sheetPreview, paperControls, arrangement, output, gestures, pdfExport,
+  testPage, cutKit, cutPictures, job, printPrep]) {
   m.init();
 }
 
@@ -78,10 +84,10 @@ else setTimeout(pictureWorkers.startPool, 500);
 // record and every module's exports under the module's name.
 window.badgeway = {
   state: stateModule.state,
-  units, numbers, sizes, papers, ranges, fonts, fileNames, names, version,
+  units, numbers, sizes, papers, ranges, fonts, fileNames, names, version, edgeFills,
   stateModule, history, actions,
-  layout, marks, paper, sheet, pictures, artwork, text, printResolution, printRaster, printPrep, pictureWorkers,
-  message, about, screen, controlLimits, nav, sizeCards, editor, placement, fill, samples, textControls,
-  namesPanel, namePreview, addPictures, sheetList, sheetPreview, paperControls, arrangement, output, gestures,
+  layout, marks, paper, sheet, pictures, artwork, text, edgeFill, adjustments, printResolution, printRaster, printPrep, pictureWorkers,
+  message, about, screen, controlLimits, nav, sizeCards, editor, placement, fill, edgeFillChoice, adjust, samples,
+  textControls, namesPanel, namePreview, addPictures, paste, sheetList, sheetPreview, paperControls, arrangement, output, gestures,
   download, pdfWriter, pdfDocument, pageStream, pdfExport, testPage, cutFiles, cutKit, cutPictures, png, zip, job,
 };

@@ -2,6 +2,8 @@ import { MM_PER_IN } from "../units/units.js";
 import { RANGES } from "../units/ranges.js";
 import { pictureCopy } from "./pictures.js";
 import { drawText } from "./text.js";
+import { drawEdgeFill } from "./edge-fill.js";
+import { adjustmentFilter, adjusted } from "./adjustments.js";
 
 // The one rule that draws a design, plus the zoom conversions between the
 // stored factor and the picture's width in millimetres that the slider shows.
@@ -65,15 +67,28 @@ export function drawArtwork(ctx, d, canvasPx, viewIn, size) {
   ctx.fillRect(0, 0, canvasPx, canvasPx);
   // A picture without a size has no cover scale: only the fill shows.
   if (Number.isFinite(s) && s > 0) {
-    ctx.translate(c + d.panX * ppi, c + d.panY * ppi);
     // Device pixels per picture pixel: the caller's scale (the screen's pixel
     // ratio, say) times the picture's own.
-    const m = ctx.getTransform();
-    const copy = pictureCopy(img, s * Math.hypot(m.a, m.b), ctx.canvas);
-    ctx.rotate(d.rotation * Math.PI / 180);
-    ctx.scale(s, s);
-    // A copy of any resolution spans the picture's own size.
-    if (copy) ctx.drawImage(copy, -img.width / 2, -img.height / 2, img.width, img.height);
+    const matrix = ctx.getTransform();
+    const device = s * Math.hypot(matrix.a, matrix.b);
+    const copy = pictureCopy(img, device, ctx.canvas);
+    const turn = d.rotation * Math.PI / 180;
+    // From the view's square into the picture's space.
+    const place = (g) => {
+      g.translate(c + d.panX * ppi, c + d.panY * ppi);
+      g.rotate(turn);
+      g.scale(s, s);
+    };
+    place(ctx);
+    if (copy) {
+      // With no adjustment and the colour fill, the picture draws exactly as
+      // it always has: its own copy, and nothing under it.
+      const shown = adjusted(copy, adjustmentFilter(d));
+      const cut = cutInPicture(d.panX * ppi, d.panY * ppi, turn, s, c);
+      drawEdgeFill(ctx, d, img, shown, { ...cut, px: 1 / device }, { px: canvasPx, matrix, place });
+      // A copy of any resolution spans the picture's own size.
+      ctx.drawImage(shown, -img.width / 2, -img.height / 2, img.width, img.height);
+    }
   }
   ctx.restore();
   drawText(ctx, d, canvasPx, viewIn, size.safeIn);
@@ -108,6 +123,14 @@ export function wrapUncovered(d, size) {
   const r = size.cutIn / 2;
   const slack = 1e-9;
   return Math.abs(qx) + r > (img.width * s) / 2 + slack || Math.abs(qy) + r > (img.height * s) / 2 + slack;
+}
+
+// The cut circle (radius `c` canvas units about the view's centre) in the
+// space of a picture centred `dx`, `dy` from it, turned by `turn` and drawn
+// `s` canvas units a pixel: its centre and radius in picture pixels.
+function cutInPicture(dx, dy, turn, s, c) {
+  const [cos, sin] = [Math.cos(turn), Math.sin(turn)];
+  return { x: (-dx * cos - dy * sin) / s, y: (dx * sin - dy * cos) / s, r: c / s };
 }
 
 // A circle's path, for the guides and outlines around the designs.

@@ -235,6 +235,14 @@ export function pictureCopy(pic, need, canvas) {
   return best && best.bitmap;
 }
 
+// The small copy the picture keeps for its whole life, or null: what a view
+// may draw at once, and what the blurred edge fill is made from, so that every
+// view and the print blur the very same pixels.
+export function keptCopy(pic) {
+  const kept = pic.copies && pic.copies.find((c) => c.views.has("kept"));
+  return kept ? kept.bitmap : null;
+}
+
 // The copies each view's latest paint drew. A paint is every drawing on one
 // canvas within one task; the sweep after the task lets go of the copies that
 // the views painted in it no longer show.

@@ -2,6 +2,7 @@ import { sizeOf } from "../units/sizes.js";
 import { paperOf } from "../units/papers.js";
 import { inRange, stepped } from "../units/ranges.js";
 import { isHexColour } from "../units/numbers.js";
+import { isEdgeFill } from "../units/edge-fills.js";
 import { readNames, NAME_LINES } from "../units/names.js";
 import { isDesignName, pdfDownloadName, pdfStemOf, safeStem } from "../units/file-names.js";
 import { VERSION } from "../units/version.js";
@@ -43,6 +44,9 @@ const isText = (v) => (typeof v === "string" ? v : undefined);
 // A number on the step of its range, as the controls round what is typed.
 const onStep = (key) => (v) => (isNumber(v) ? stepped(key, v) : undefined);
 
+// A number on its slider: rounded to the slider's step, then held to its range.
+const wholeInRange = (key) => (v) => (inRange(key, stepped(key, v)) ? stepped(key, v) : undefined);
+
 // For each field read from a job: how the message names it, and the rule that
 // gives the value to keep, or undefined to refuse the file. The sheet's fields
 // are only typed and rounded here: whether the sheet can print is the page's
@@ -70,6 +74,12 @@ const JOB_RULES = {
   // The slider holds whole degrees.
   rotation: ["rotation", (v) => (inRange("rotation", stepped("rotation", v)) ? stepped("rotation", v) : undefined)],
   fill: ["background colour", (v) => (isHexColour(v) ? v : undefined)],
+  // Jobs from before the edge fill and the adjustments leave them out, and open as they were.
+  edgeFill: ["edge fill", (v) => (isEdgeFill(v) ? v : undefined)],
+  brightness: ["brightness", wholeInRange("brightness")],
+  contrast: ["contrast", wholeInRange("contrast")],
+  saturation: ["saturation", wholeInRange("saturation")],
+  blackWhite: ["black and white", isBoolean],
   // The text's ranges are checked together once the design is read (see designFromJob).
   textTop: ["top text", isText],
   textCenter: ["center line", isText],

@@ -69,6 +69,7 @@ function commit(patch) {
   return changed.length > 0;
 }
 
+const ADJUSTMENTS_START = { brightness: START.brightness, contrast: START.contrast, saturation: START.saturation, blackWhite: START.blackWhite };
 const PLACEMENT_START = { panX: START.panX, panY: START.panY, zoom: START.zoom, rotation: START.rotation };
 
 // Undo steps are taken at the end of each gesture (see gestures.js), and by
@@ -169,6 +170,21 @@ export function resetPlacement() {
 
 export function setFill(fill) {
   commit({ fill });
+}
+
+// One of the edge fills of units/edge-fills.js.
+export function setEdgeFill(edgeFill) {
+  commit({ edgeFill });
+}
+
+// Any of brightness, contrast and saturation (each already in its range) and
+// black and white.
+export function setAdjustments(adjustments) {
+  commit(adjustments);
+}
+
+export function resetAdjustments() {
+  commit(ADJUSTMENTS_START);
 }
 
 // One of the text fields of the current design: a line, the font, the size,

@@ -9,7 +9,8 @@ import { namesOf } from "../units/names.js";
 // new design field is added here and nowhere else. Values are plain (a
 // picture is held by reference), so a shallow copy is a full copy.
 export const DESIGN_FIELDS = [
-  "img", "panX", "panY", "zoom", "rotation", "fill",
+  "img", "panX", "panY", "zoom", "rotation", "fill", "edgeFill",
+  "brightness", "contrast", "saturation", "blackWhite",
   "textTop", "textBottom", "textCenter", "textFont", "textSize", "textColour",
   "textOutline", "textOutlineColour", "textOutlineWidth",
   "namesText", "namesLine", "namesShrink",
@@ -34,6 +35,14 @@ export const START = Object.freeze({
   zoom: 1,
   rotation: 0,
   fill: "#ffffff",
+  // The wrap beyond the picture: "colour" (the fill above) or one made from
+  // the picture (see units/edge-fills.js).
+  edgeFill: "colour",
+  // The picture's adjustments, each from -100 to 100, and black and white.
+  brightness: 0,
+  contrast: 0,
+  saturation: 0,
+  blackWhite: false,
   textTop: "",
   textBottom: "",
   textCenter: "",

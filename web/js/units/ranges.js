@@ -29,6 +29,10 @@ export const RANGES = {
   text: { maxLength: 100, controls: ["textTop", "textCenter", "textBottom"], name: "text", unit: "characters" },
   textSize: { min: 4, max: 72, step: 0.5, controls: ["textSize"], name: "text size", unit: "pt" },
   textOutlineWidth: { min: 0.25, max: 6, step: 0.25, controls: ["textOutlineWidth"], name: "outline width", unit: "pt" },
+  // The picture's adjustments, 0 for the picture as it came (see draw/adjustments.js).
+  brightness: { min: -100, max: 100, step: 1, controls: ["brightness"], name: "brightness", unit: "" },
+  contrast: { min: -100, max: 100, step: 1, controls: ["contrast"], name: "contrast", unit: "" },
+  saturation: { min: -100, max: 100, step: 1, controls: ["saturation"], name: "saturation", unit: "" },
   qty: { min: 1, max: 99, name: "quantity", unit: "" },
   // A names list: how many names it may hold, and the copies one row may ask for.
   names: { min: 1, max: 2000, name: "names list", unit: "names" },

@@ -5,8 +5,8 @@ import { pictureFromBlob } from "../draw/pictures.js";
 import { printCopyScale } from "../draw/print-raster.js";
 import { showMessage, showProgress, showError } from "./message.js";
 
-// Picture files, chosen or dropped. One file becomes the current design;
-// several at once each become their own design on the sheet.
+// Picture files, chosen, dropped or pasted (see paste.js). One file becomes
+// the current design; several at once each become their own design on the sheet.
 
 // How long a batch runs before the banner starts counting.
 const BATCH_MOMENT_MS = 400;
@@ -16,7 +16,7 @@ let batchQueue = Promise.resolve();
 
 export function addFiles(fileList) {
   const files = Array.from(fileList || []);
-  if (files.length === 1) loadFile(files[0]);
+  if (files.length === 1) loadPicture(files[0], files[0].name);
   else if (files.length > 1) batchQueue = batchQueue.then(() => addPictureFiles(files));
 }
 
@@ -26,11 +26,12 @@ export function addFilesToSheet(fileList) {
   if (files.length) batchQueue = batchQueue.then(() => addPictureFiles(files, true));
 }
 
-// A file that gives no picture changes nothing; the banner names it.
-async function loadFile(file) {
+// One picture (a file, or a pasted image's bytes) as the current design,
+// known by `name`. One that cannot be read changes nothing; the banner names it.
+export async function loadPicture(blob, name) {
   let picture;
   try {
-    picture = await pictureFromBlob(file, file.name);
+    picture = await pictureFromBlob(blob, name);
   } catch (e) {
     showError(e.message);
     return;

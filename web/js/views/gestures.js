@@ -27,7 +27,8 @@ function recordAfterPause() {
   }, GESTURE_PAUSE_MS);
 }
 
-function isTextField(el) {
+// Where the keys, and a paste, keep their meaning for the text.
+export function isTextField(el) {
   if (!(el instanceof Element)) return false;
   if (el.isContentEditable || el.tagName === "TEXTAREA") return true;
   return el.tagName === "INPUT" &&
