@@ -34,8 +34,8 @@ describe("the job round trip", () => {
         paper: "a4", customFace: 58, customCut: 70, calX: 100.5, calY: null, pdfName: "Fair pins" });
     assert.deepEqual(manifest.designs.map((d) => [d.name, d.qty, d.picture, d.textTop]),
       [["Design 1", 1, 0, ""], ["Design 2", 3, 1, "FAIR 2026"], ["Design 4", 2, null, ""], ["Design 3", 1, 0, ""]]);
-    assert.deepEqual([manifest.designs[3].namesText, manifest.designs[3].namesLine, manifest.designs[3].namesShrink],
-      ['top,qty\r\n"Łukasz, Jr",2\r\nDvořák,\r\n', "bottom", false]);
+    assert.deepEqual([manifest.designs[3].namesText, manifest.designs[3].namesLine, manifest.designs[3].namesColumns, manifest.designs[3].namesShrink],
+      ['top,qty\r\n"Łukasz, Jr",2\r\nDvořák,\r\n', "bottom", ",1,", false]);
     assert.equal(manifest.current.picture, 1);
     assert.deepEqual(manifest.pictures, [
       { file: "pictures/1-sample.png", name: "sample.png", type: "image/png" },
@@ -171,6 +171,9 @@ describe("the job checks", () => {
     assert.deepEqual([job.fields.margin, job.fields.arrange], [0.12, "most"]);
     // A job from before the margin and the arrangement (GOOD has neither) opens at today's sheet.
     assert.deepEqual(["margin", "arrange"].map((k) => checkJob(GOOD).fields[k]), [0.5, "rows"]);
+    // One from before the choice of columns reads its tables by their header's words.
+    const before = checkJob(spoilt((m) => { delete m.designs[0].namesColumns; m.designs[0].namesText = "Name;Team\nAna;Red"; }));
+    assert.equal(before.designs[0].namesColumns, "");
     // A margin between hundredths is held to them, as the field holds it.
     assert.equal(checkJob(spoilt((m) => { m.margin = 0.254; })).fields.margin, 0.25);
     assert.ok(!("laterField" in job.fields) && !("laterToo" in job.designs[0]));
@@ -256,6 +259,10 @@ describe("the job checks", () => {
       ["a names list that is no text", spoilt((m) => { m.current.namesText = ["Ana"]; }), 'the current design\'s names list ["Ana"] is out of range.'],
       ["a names line of its own", spoilt((m) => { m.designs[0].namesLine = "middle"; }), 'Design 1\'s names line "middle" is out of range.'],
       ["a names line from the object's prototype", spoilt((m) => { m.designs[0].namesLine = "toString"; }), 'Design 1\'s names line "toString" is out of range.'],
+      ["columns that are no choice", spoilt((m) => { m.designs[0].namesColumns = "1,2"; }), 'Design 1\'s names columns "1,2" is out of range.'],
+      ["a column numbered from 0", spoilt((m) => { m.designs[0].namesColumns = "0,,"; }), 'Design 1\'s names columns "0,," is out of range.'],
+      ["columns that leave a table no names", spoilt((m) => { Object.assign(m.designs[0], { namesText: "Name;Team\nAna;Red", namesColumns: ",," }); }),
+        "Design 1's names list cannot be used: No column is chosen for any line."],
       ["shrinking that is no switch", spoilt((m) => { m.designs[0].namesShrink = 1; }), "Design 1's name shrinking 1 is out of range."],
     ];
     for (const [what, json, reason] of cases) assert.equal(reasonOf(json), reason, what);

@@ -50,12 +50,25 @@ export function pinsPerPage(r, sizeId = r.sizeId) {
   return sheetFault(tried) ? 0 : sheetLayout(tried).count;
 }
 
+// A row of a names list as a pin of design `d`: the design with the row's
+// texts in their lines, the lines the list fills and those that may be drawn
+// smaller to fit.
+function namePin(d, list, row) {
+  return { ...d, ...row.texts, nameLines: list.columns, nameFit: d.namesShrink ? list.columns : [] };
+}
+
+// A design as it shows in the editor and the face preview: with a names list
+// the reader accepts, its first name's pin, as the sheet prints it.
+export function namesSample(d) {
+  const list = d.namesText ? namesOf(d) : null;
+  return list && !list.refused ? namePin(d, list, list.rows[0]) : d;
+}
+
 // The pins of an entry with a names list the reader accepts, each with its
-// number of copies: one record per name, the entry's design with the name in
-// its line (or the row's texts in theirs), its own id so that the print makes
-// its raster once, the entry it belongs to, the lines the list fills and
-// those that may be drawn smaller to fit. Empty without such a list. Each entry's pins are made once:
-// entries are never changed in place.
+// number of copies: one record per name (see namePin), with its own id so
+// that the print makes its raster once and the entry it belongs to. Empty
+// without such a list. Each entry's pins are made once: entries are never
+// changed in place.
 const namePinsMade = new WeakMap();
 export function namePins(item) {
   let pins = namePinsMade.get(item);
@@ -63,9 +76,8 @@ export function namePins(item) {
   const list = item.namesText ? namesOf(item) : null;
   pins = [];
   if (list && !list.refused) {
-    const fit = item.namesShrink ? list.columns : [];
     list.rows.forEach((row, i) => {
-      const pin = { ...item, ...row.texts, id: item.id + "/" + (i + 1), entryId: item.id, nameLines: list.columns, nameFit: fit };
+      const pin = { ...namePin(item, list, row), id: item.id + "/" + (i + 1), entryId: item.id };
       pins.push({ pin, qty: row.qty ?? item.qty });
     });
   }

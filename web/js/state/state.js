@@ -12,7 +12,7 @@ export const DESIGN_FIELDS = [
   "img", "panX", "panY", "zoom", "rotation", "fill",
   "textTop", "textBottom", "textCenter", "textFont", "textSize", "textColour",
   "textOutline", "textOutlineColour", "textOutlineWidth",
-  "namesText", "namesLine", "namesShrink",
+  "namesText", "namesLine", "namesColumns", "namesShrink",
 ];
 
 // The sheet-wide choices. Undo steps and job files carry these beside the
@@ -44,9 +44,12 @@ export const START = Object.freeze({
   textOutlineColour: "#ffffff",
   textOutlineWidth: 1,
   // A names list, as pasted or read from a file (see units/names.js), the
-  // line a plain list fills, and whether long names are drawn smaller.
+  // line a plain list (or a table's name) fills, the columns of a table each
+  // line takes ("" for those its header's words give), and whether long
+  // names are drawn smaller.
   namesText: "",
   namesLine: "center",
+  namesColumns: "",
   namesShrink: true,
   picking: false,
   sheet: [],

@@ -1,6 +1,7 @@
 import { sizeOf } from "../units/sizes.js";
 import { state, DESIGN_FIELDS, hasArtwork } from "../state/state.js";
 import { watch, setPlacement, setPicking, setFill } from "../state/actions.js";
+import { namesSample } from "../draw/sheet.js";
 import { drawArtwork, circle, snapMm, zoomToMm, mmToZoom, clampZoom, zoomRange, ZOOM_STEP_MM } from "../draw/artwork.js";
 import { onCopyReady, setFirstCopyPx } from "../draw/pictures.js";
 import { screenRatio } from "./screen.js";
@@ -64,7 +65,8 @@ export function drawEditor() {
 
   ctx.save();
   ctx.translate(cx - cutR, cy - cutR);
-  drawArtwork(ctx, state, cutPx, size.cutIn, size);
+  // A design with a names list shows its first name, as its first pin prints.
+  drawArtwork(ctx, namesSample(state), cutPx, size.cutIn, size);
   ctx.restore();
 
   // The ring between face and cut wraps behind the metal: darken only it.

@@ -1,7 +1,7 @@
 import { sizeOf } from "../units/sizes.js";
 import { state, DESIGN_FIELDS } from "../state/state.js";
 import { watch, setHair, setSheetPage, openEntry } from "../state/actions.js";
-import { sheetPlan, pagePlacements } from "../draw/sheet.js";
+import { sheetPlan, pagePlacements, namesSample } from "../draw/sheet.js";
 import { drawArtwork, circle } from "../draw/artwork.js";
 import { onCopyReady } from "../draw/pictures.js";
 import { screenRatio } from "./screen.js";
@@ -109,7 +109,7 @@ export function drawFace() {
   cv.style.margin = rim + "px";
   const ctx = cv.getContext("2d");
   ctx.setTransform(q, 0, 0, q, 0, 0);
-  drawArtwork(ctx, state, FACE_PX, size.faceIn, size);
+  drawArtwork(ctx, namesSample(state), FACE_PX, size.faceIn, size);
   // A custom size was entered in millimetres and is named in them.
   const face = size.id === "custom" ? size.mm + " mm" : size.faceIn + " in";
   document.getElementById("faceLabel").textContent = face + " face · current";
