@@ -78,15 +78,15 @@ function showColumns(list) {
     const option = (value, words) => {
       const o = document.createElement("option");
       o.value = value;
-      o.textContent = cut(words);
+      o.textContent = words;
       return o;
     };
     const options = [option("", "nothing")];
     if (table.pair) {
       const [a, b] = table.pair.split("+").map((i) => table.titles[i - 1]);
-      options.push(option(table.pair, "First + Last (" + a + " + " + b + ")"));
+      options.push(option(table.pair, "First + Last (" + cut(a) + " + " + cut(b) + ")"));
     }
-    options.push(...table.titles.map((t, i) => option(String(i + 1), title(t, i))));
+    options.push(...table.titles.map((t, i) => option(String(i + 1), cut(title(t, i)))));
     select.replaceChildren(...options);
     select.value = options.some((o) => o.value === chosen[n]) ? chosen[n] : "";
   });
@@ -175,7 +175,7 @@ function addNames() {
     return;
   }
   const list = namesOf(state);
-  if (!list) {
+  if (!list || !state.namesText.trim()) {
     showError("The names list is empty: paste names, one a line, or open a .txt or .csv file.");
     return;
   }
