@@ -8,6 +8,34 @@ import { encodeJpeg, queuePlace, NOW, AHEAD } from "./picture-workers.js";
 
 const JPEG_QUALITY = 0.93;
 
+// Rasters drawn and being encoded at once. Each holds a canvas and a bitmap
+// of its pixels until its JPEG is made, so the rasters of a list of
+// thousands of names wait their turn: they neither hold gigabytes of pixels
+// at once nor draw all together in one long task. Enough to keep every
+// picture worker encoding while the next is drawn.
+const RASTERS_AT_ONCE = 6;
+let drawing = 0;
+const waiting = [];
+
+// Resolves when the raster may be drawn; the user's own work (NOW) goes
+// first, then in the order asked.
+function turn(priorityOf) {
+  if (drawing < RASTERS_AT_ONCE) {
+    drawing++;
+    return Promise.resolve();
+  }
+  return new Promise((resolve) => waiting.push({ resolve, priorityOf }));
+}
+
+function turnOver() {
+  if (!waiting.length) {
+    drawing--;
+    return;
+  }
+  const i = Math.max(0, waiting.findIndex((w) => w.priorityOf() === NOW));
+  waiting.splice(i, 1)[0].resolve();
+}
+
 // The ring's width in raster pixels; it lies wholly inside the printed
 // circle, its outer edge on the cut.
 export function cutRingPx(px) {
@@ -29,14 +57,26 @@ export function printCopyScale(img, size, zoom) {
 export async function rasterItem(item, size, hair, priority = NOW) {
   const px = Math.round(size.cutIn * PRINT_PPI);
   const place = queuePlace();
-  const canvas = document.createElement("canvas");
-  canvas.width = px;
-  canvas.height = px;
-  const ctx = canvas.getContext("2d");
+  const priorityOf = typeof priority === "function" ? priority : () => priority;
+  let turned = false;
   const ready = async () => {
-    if ((typeof priority === "function" ? priority() : priority) === AHEAD) await idle();
+    await turn(priorityOf);
+    turned = true;
+    if (priorityOf() === AHEAD) await idle();
   };
+  try {
+    return await drawAndEncode(item, size, hair, px, priority, place, ready);
+  } finally {
+    if (turned) turnOver();
+  }
+}
+
+async function drawAndEncode(item, size, hair, px, priority, place, ready) {
+  const canvas = document.createElement("canvas");
   const paint = () => {
+    canvas.width = px;
+    canvas.height = px;
+    const ctx = canvas.getContext("2d");
     ctx.fillStyle = "#fff";
     ctx.fillRect(0, 0, px, px);
     drawArtwork(ctx, item, px, size.cutIn, size);
