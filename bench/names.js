@@ -46,7 +46,13 @@ async function designWithNames(browser, app, list = LIST, photo = null) {
   }
   await page.fill('#textSize', '9');
   await page.click('#namesOpen');
-  await page.fill('#namesText', list);
+  // Pasted: the text arrives whole, in one input event (Playwright's typing
+  // of thousands of lines would be timed instead).
+  await page.evaluate((list) => {
+    const box = document.getElementById('namesText');
+    box.value = list;
+    box.dispatchEvent(new Event('input', { bubbles: true }));
+  }, list);
   await settle(page);
   return page;
 }
