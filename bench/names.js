@@ -13,29 +13,46 @@
 //   still being prepared), median of RUNS fresh pages, and once the
 //   preparation is over;
 //   the renderer's resident memory at its peak (VmHWM from /proc).
+// Then a list at the reader's limit: 2,000 names on one design of a 12 MP
+// photo at the 1 in size, once each (BIG_RUNS): the add, the PDF pressed
+// right after it, the longest task that held the page in each (Chromium's
+// long tasks), the renderer's peak on that page alone, and the PDF's size
+// beside that of the same 2,000 pins from the design without names.
 //
-//   BADGEWAY_BIN=build/badgeway node bench/names.js
+//   BADGEWAY_BIN=build/badgeway node bench/names.js  (NAMES=200 or NAMES=2000: that part alone)
 const fs = require('fs');
-const { run, openPage, median, settle, rendererMemory } = require('./page');
+const { run, openPage, median, settle, rendererMemory, photoFiles, choosePhotoFiles } = require('./page');
 const { chooseSize, showStep } = require('../tests/pdf/pdf-tools');
 
 const RUNS = Number(process.env.RUNS) || 5;
 const NAMES = 200;
 const FIRST = ['Ada', 'Bartholomew', 'Chiara', 'Dvořák', 'Émilie', 'Farouk', 'Grace', 'Hiroshi', 'Ines', 'Łukasz'];
 const LAST = ['Lovelace', 'Fitzgerald', 'Rossi', 'Novak', 'Durand', 'Haddad', 'Hopper', 'Tanaka', 'Şahin', 'Kowalski'];
+const BIG = 2000;
+const BIG_RUNS = Number(process.env.BIG_RUNS) || 1;
+const BIG_LIST = Array.from({ length: BIG }, (_, i) => `${FIRST[i % 10]} ${LAST[Math.floor(i / 10) % 10]} ${Math.floor(i / 100) + 1}`).join('\n');
 const LIST = Array.from({ length: NAMES }, (_, i) => `${FIRST[i % 10]} ${LAST[Math.floor(i / 10) % 10]}${i >= 100 ? ' Jr' : ''}`).join('\n');
 
-async function designWithNames(browser, app, list = LIST) {
+async function designWithNames(browser, app, list = LIST, photo = null) {
   const page = await openPage(browser, app, { viewport: { width: 1280, height: 1100 }, deviceScaleFactor: 2, acceptDownloads: true });
   page.setDefaultTimeout(0);
   await chooseSize(page, '1in');
   await showStep(page, 'design');
   await page.waitForFunction(() => badgeway.fonts.FONTS.every((f) => badgeway.text.fontReady(f.id)));
-  await page.click('#sample');
-  await page.waitForFunction(() => badgeway.state.img);
+  if (photo) await choosePhotoFiles(page, [photo]);
+  else {
+    await page.click('#sample');
+    await page.waitForFunction(() => badgeway.state.img);
+  }
   await page.fill('#textSize', '9');
   await page.click('#namesOpen');
-  await page.fill('#namesText', list);
+  // Pasted: the text arrives whole, in one input event (Playwright's typing
+  // of thousands of lines would be timed instead).
+  await page.evaluate((list) => {
+    const box = document.getElementById('namesText');
+    box.value = list;
+    box.dispatchEvent(new Event('input', { bubbles: true }));
+  }, list);
   await settle(page);
   return page;
 }
@@ -54,6 +71,24 @@ async function addOnce(page, buttons = ['addNames']) {
   }, buttons);
 }
 
+// The longest task the page ran from now until longestTask() is asked, in ms.
+function watchTasks(page) {
+  return page.evaluate(() => {
+    window.benchTasks = { longest: 0 };
+    window.benchTasks.observer = new PerformanceObserver((list) => {
+      for (const e of list.getEntries()) benchTasks.longest = Math.max(benchTasks.longest, e.duration);
+    });
+    benchTasks.observer.observe({ type: 'longtask' });
+  });
+}
+
+function longestTask(page) {
+  return page.evaluate(() => new Promise((r) => setTimeout(() => {
+    benchTasks.observer.disconnect();
+    r(benchTasks.longest);
+  }, 100)));
+}
+
 async function exportOnce(page) {
   await page.evaluate(() => {
     window.bench = { pressed: 0, clicked: 0 };
@@ -70,6 +105,11 @@ async function exportOnce(page) {
 }
 
 run(async (browser, app) => {
+  if (process.env.NAMES !== String(BIG)) await twoHundred(browser, app);
+  if (process.env.NAMES !== String(NAMES)) await atTheLimit(browser, app);
+});
+
+async function twoHundred(browser, app) {
   console.log(`${NAMES} names on one design at the 1 in size, headless Chromium, median of ${RUNS}`);
   const adds = [];
   const plain = [];
@@ -110,4 +150,33 @@ run(async (browser, app) => {
     `(preparation in the background took ${preparing} ms after the add)`);
   console.log(`renderer peak resident ${(peak / 1e9).toFixed(2)} GB (goal: under 1 GB)`);
   await page.close();
-});
+}
+
+async function atTheLimit(browser, app) {
+  const [photo] = await photoFiles(browser, { width: 4000, height: 3000, noise: true });
+  console.log(`${BIG.toLocaleString('en-US')} names on one design of a 12 MP photo at the 1 in size, ${BIG_RUNS} run(s)`);
+  for (let i = 0; i < BIG_RUNS; i++) {
+    const big = await designWithNames(browser, app, BIG_LIST, photo);
+    await watchTasks(big);
+    const add = await addOnce(big);
+    const addTask = await longestTask(big);
+    await watchTasks(big);
+    const pdf = await exportOnce(big);
+    const pdfTask = await longestTask(big);
+    const bigPeak = Math.max(...rendererMemory().map((r) => r.peak));
+    await big.close();
+    // The same pins from the design without names: one entry of 2,000 copies,
+    // past what the quantity field takes, set through the page's action.
+    const plainPage = await designWithNames(browser, app, '', photo);
+    await addOnce(plainPage, ['addSheet', 'toPreview']);
+    await plainPage.evaluate((n) => badgeway.actions.setQty(0, n), add.pins);
+    const plainPdf = await exportOnce(plainPage);
+    await plainPage.close();
+    console.log(`"Add names to the sheet": ${add.drawn.toFixed(0)} ms to the preview drawn (the press itself ${add.pressed.toFixed(0)} ms), ` +
+      `${add.pins} pins (goal: under 2000 ms); longest task ${addTask.toFixed(0)} ms`);
+    console.log(`PDF pressed right after adding: ${pdf.ms.toFixed(0)} ms to the file (goal: under 30000 ms), longest task ${pdfTask.toFixed(0)} ms ` +
+      `(goal: under 200 ms); ${pdf.pages} pages, ${pdf.images} images, ${(pdf.size / 1e6).toFixed(2)} MB, beside ` +
+      `${(plainPdf.size / 1e6).toFixed(2)} MB for the same pins without names (goal: at most 10 % more)`);
+    console.log(`renderer peak resident ${(bigPeak / 1e9).toFixed(2)} GB (goal: under 1 GB)`);
+  }
+}

@@ -73,9 +73,10 @@ test('files: a CSV fills its columns\' lines; bad rows are listed, a refused fil
   await page.fill('#namesText', 'Keep me');
   await page.setInputFiles('#namesFile', path.join(FIXTURES, 'european.csv'));
   await expect(page.locator('#namesCount')).toHaveText('2 names · 4 pins');
-  await expect(page.locator('#bannerText')).toHaveText('Opened european.csv · 2 names (it is not UTF-8, so it was read as Windows-1252)');
+  await expect(page.locator('#bannerText')).toHaveText('Opened european.csv · 2 names (it was not saved as UTF-8)');
   const listed = await warnings(page);
-  expect(listed[0]).toBe('european.csv: it is not UTF-8, so it was read as Windows-1252.');
+  expect(listed[0]).toBe('european.csv: it was not saved as UTF-8, so it was read as Western European text (Windows-1252). ' +
+    'If letters look wrong, save it as "CSV UTF-8" and open it again.');
   expect(listed.slice(1, 4).map((w) => w.slice(0, 22))).toEqual(['Line 3 (François / Cai', 'Line 4 (Zoë / Büro): t', 'Line 5 (Renée / Chèf):']);
   expect(await page.inputValue('#namesText')).toContain('Müller;Lager;3');
 
@@ -200,6 +201,10 @@ test('names beyond basic Latin print in the chosen font; a letter no embedded fo
   expect(await warnings(page)).toEqual(['Nguyễn: Bebas Neue has no “ễ”, which would print in another font.']);
   await page.fill('#namesText', 'Ana 漢\n');
   expect(await warnings(page)).toEqual(['Ana 漢: Bebas Neue has no “漢”, which would print in another font.']);
+  // A letter of several characters is asked of each: four people joined into a family.
+  await page.selectOption('#textFont', 'oswald');
+  await page.fill('#namesText', 'Ana \u{1F468}\u200D\u{1F469}\u200D\u{1F467}\u200D\u{1F466}\nZoe\u0308\n');
+  expect(await warnings(page)).toEqual(['Ana \u{1F468}\u200D\u{1F469}\u200D\u{1F467}\u200D\u{1F466}: Oswald has no “\u{1F468}\u200D\u{1F469}\u200D\u{1F467}\u200D\u{1F466}”, which would print in another font.']);
 });
 
 test('a job with a names list opens to the same list and saves to the same bytes', async ({ ready: page }, info) => {
@@ -224,4 +229,71 @@ test('a job with a names list opens to the same list and saves to the same bytes
   await expect(page.locator('#copies .item-names')).toHaveText(['· 3 names']);
   const again = await download(page, '#saveJob', info.outputDir);
   expect(again.bytes.equals(job.bytes)).toBe(true);
+});
+
+// The editor's dark pixels: text in black.
+function editorInk(page) {
+  return page.evaluate(() => {
+    const c = document.getElementById('editor');
+    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    let n = 0;
+    for (let i = 0; i < d.length; i += 4) if (d[i] < 60 && d[i + 1] < 60 && d[i + 2] < 60) n++;
+    return n;
+  });
+}
+
+test('a spreadsheet\'s table: its header\'s words fill the lines, the column selects choose others, and the choice stays through undo and a job', async ({ ready: page }, info) => {
+  await openNames(page);
+  const blank = await editorInk(page);
+  // Windows-1252, CRLF and semicolons under "Name;Qty"; a letter it could not hold came out as "?".
+  await page.setInputFiles('#namesFile', path.join(FIXTURES, 'team-excel.csv'));
+  await expect(page.locator('#bannerText')).toHaveText('Opened team-excel.csv · 4 names. 1 name contains "?", which usually means the file lost letters ' +
+    'when it was saved (Łukasz → ?ukasz). Save it as "CSV UTF-8" and open it again.');
+  await expect(page.locator('#namesCount')).toHaveText('4 names · 7 pins');
+  expect((await warnings(page))[1]).toBe('team-excel.csv: 1 name contains "?", which usually means the file lost letters when it was saved (Łukasz → ?ukasz). ' +
+    'Save it as "CSV UTF-8" and open it again.');
+  expect((await pins(page)).map((p) => p[2])).toEqual(['Ivan Petrov', 'Kai', 'Kai', '?ukasz Nowak', '?ukasz Nowak', '?ukasz Nowak', 'José Núñez']);
+
+  await page.setInputFiles('#namesFile', path.join(FIXTURES, 'first-last.csv'));
+  await expect(page.locator('#namesColumns')).toBeVisible();
+  await expect(page.locator('#namesLineRow')).toBeHidden();
+  // The header and the first three rows.
+  expect(await page.locator('#namesSample tr').evaluateAll((rows) => rows.map((r) => [...r.cells].map((c) => c.textContent).join('|'))))
+    .toEqual(['First name|Last name|Team', 'Ada|Lovelace|Engines', 'Grace|Hopper|Navy', 'Smith, Jr|Ana|Crew']);
+  const selects = ['#namesColumnTop', '#namesColumnCenter', '#namesColumnBottom'];
+  const chosen = () => Promise.all(selects.map((s) => page.inputValue(s)));
+  expect(await chosen()).toEqual(['', '1+2', '3']);
+  expect(await page.locator('#namesColumnTop option').allTextContents())
+    .toEqual(['nothing', 'First + Last (First name + Last name)', 'First name', 'Last name', 'Team']);
+  expect((await pins(page))[0]).toEqual(['current/1', '', 'Ada Lovelace', 'Engines']);
+  // The editor shows the first name as its pin prints.
+  expect(await editorInk(page)).toBeGreaterThan(blank + 200);
+
+  // The team at the top, the name in the center, nothing at the bottom.
+  await page.selectOption('#namesColumnTop', '3');
+  await page.selectOption('#namesColumnBottom', '');
+  expect((await pins(page))[2]).toEqual(['current/3', 'Crew', 'Smith, Jr Ana', '']);
+  expect(await page.evaluate(() => badgeway.state.namesColumns)).toBe('3,1+2,');
+  // A choice of no column at all is refused, and the selects stay as they were.
+  await page.selectOption('#namesColumnTop', '');
+  await page.selectOption('#namesColumnCenter', '');
+  await expect(page.locator('#bannerText')).toHaveText('Not changed: No column is chosen for any line.');
+  expect(await chosen()).toEqual(['', '1+2', '']);
+  await page.selectOption('#namesColumnTop', '3');
+  await page.click('#undo');
+  expect(await chosen()).toEqual(['', '1+2', '']);
+  await page.click('#redo');
+  expect(await chosen()).toEqual(['3', '1+2', '']);
+
+  // Added to the sheet, saved in a job and opened again: the same choice and the same pins.
+  await page.click('#addNames');
+  const job = await download(page, '#saveJob', info.outputDir);
+  const before = await pins(page);
+  await page.reload();
+  await page.setInputFiles('#jobFile', job.file);
+  await page.waitForFunction(() => badgeway.state.sheet.length === 1);
+  expect(await page.evaluate(() => [badgeway.state.namesColumns, badgeway.state.sheet[0].namesColumns])).toEqual(['3,1+2,', '3,1+2,']);
+  expect(await pins(page)).toEqual(before);
+  await openNames(page);
+  expect(await chosen()).toEqual(['3', '1+2', '']);
 });

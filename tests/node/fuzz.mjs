@@ -500,7 +500,7 @@ const NAMES_MUTATORS = {
   // ends, a byte-order mark, the column names.
   csv(b, r) {
     const at = r.int(b.length + 1);
-    const what = Buffer.from(r.pick(['"', '""', ",", ";", "\t", "\r", "\n", "\r\n", "\ufeff", "qty", "top", "Center", "BOTTOM", "\u0308", "\ud83d"]));
+    const what = Buffer.from(r.pick(['"', '""', ",", ";", "\t", "\r", "\n", "\r\n", "\ufeff", "qty", "top", "Center", "BOTTOM", "Name", "first name", "Nachname", "Anzahl", "\u0000", "\u0308", "\ud83d"]));
     return Buffer.concat([b.subarray(0, at), what, b.subarray(at)]);
   },
   // A line many times over: lists near and past the limit of names.
@@ -511,11 +511,17 @@ const NAMES_MUTATORS = {
     lines.splice(at, 0, ...Array(n).fill(r.pick(lines)));
     return Buffer.from(lines.join("\n"), "latin1");
   },
-  // The same text in another encoding: UTF-16 with its mark, Windows-1252's bytes.
+  // The same text in another encoding: UTF-16 with its mark or without it
+  // (little- or big-endian), Windows-1252's bytes.
   encoding(b, r) {
     const text = b.toString("utf8");
-    if (r.chance(0.5)) return Buffer.concat([Buffer.from([0xff, 0xfe]), Buffer.from(text, "utf16le")]);
-    return Buffer.from(text, "latin1");
+    const wide = Buffer.from(text, "utf16le");
+    return r.pick([
+      () => Buffer.concat([Buffer.from([0xff, 0xfe]), wide]),
+      () => wide,
+      () => Buffer.from(wide).swap16(),
+      () => Buffer.from(text, "latin1"),
+    ])();
   },
 };
 
@@ -525,7 +531,8 @@ const NAMES_MUTATORS = {
 async function namesSeeds() {
   const dir = new URL("fixtures/names/", import.meta.url);
   const good = fs.readdirSync(dir).sort().map((f) => fs.readFileSync(new URL(f, dir)));
-  const bad = [Buffer.alloc(0), Buffer.from("top;qty\r\n;\r\n"), Buffer.from("Name\n".repeat(RANGES.names.max + 1))];
+  const bad = [Buffer.alloc(0), Buffer.alloc(64), Buffer.from("top;qty\r\n;\r\n"), Buffer.from("Name;Qty\r\n;3\r\n", "utf16le"),
+    Buffer.from("Name\n".repeat(RANGES.names.max + 1))];
   return { good, bad };
 }
 
@@ -544,7 +551,7 @@ function namesOpened(list) {
   if (!(list.rows.length >= 1 && list.rows.length <= RANGES.names.max)) return `opened to ${list.rows.length} names`;
   for (const row of list.rows) {
     const texts = Object.entries(row.texts);
-    if (!texts.length || !texts.every(([k, t]) => list.columns.includes(k) && typeof t === "string" && t.length <= maxLength && t === t.trim() && !/[\r\n]/.test(t))) {
+    if (!texts.length || !texts.every(([k, t]) => list.columns.includes(k) && typeof t === "string" && t.length <= maxLength && t === t.trim() && !/\p{Cc}/u.test(t))) {
       return `a row that is no name: ${JSON.stringify(row).slice(0, 200)}`;
     }
     if (!texts.some(([, t]) => t)) return "a row of empty names";

@@ -131,7 +131,7 @@ export function fairJob() {
       sheetEntry(3, "Design 4", 2, design({ textCenter: "TEXT ONLY", fill: "#1c2740" })),
       // A names list with its settings, in a CSV's text with quoting and CRLF.
       sheetEntry(4, "Design 3", 1, design({
-        img: sample, textBottom: "CREW", namesText: 'top,qty\r\n"Łukasz, Jr",2\r\nDvořák,\r\n', namesLine: "bottom", namesShrink: false,
+        img: sample, textBottom: "CREW", namesText: 'top,qty\r\n"Łukasz, Jr",2\r\nDvořák,\r\n', namesLine: "bottom", namesColumns: ",1,", namesShrink: false,
       })),
     ],
   };

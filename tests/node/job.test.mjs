@@ -34,8 +34,8 @@ describe("the job round trip", () => {
         paper: "a4", customFace: 58, customCut: 70, calX: 100.5, calY: null, output: "press", pdfName: "Fair pins" });
     assert.deepEqual(manifest.designs.map((d) => [d.name, d.qty, d.picture, d.textTop]),
       [["Design 1", 1, 0, ""], ["Design 2", 3, 1, "FAIR 2026"], ["Design 4", 2, null, ""], ["Design 3", 1, 0, ""]]);
-    assert.deepEqual([manifest.designs[3].namesText, manifest.designs[3].namesLine, manifest.designs[3].namesShrink],
-      ['top,qty\r\n"Łukasz, Jr",2\r\nDvořák,\r\n', "bottom", false]);
+    assert.deepEqual([manifest.designs[3].namesText, manifest.designs[3].namesLine, manifest.designs[3].namesColumns, manifest.designs[3].namesShrink],
+      ['top,qty\r\n"Łukasz, Jr",2\r\nDvořák,\r\n', "bottom", ",1,", false]);
     // The edge fill and the adjustments as the sliders hold them, beside the picture's own file.
     assert.deepEqual([manifest.current, ...manifest.designs].map((d) => [d.edgeFill, d.brightness, d.contrast, d.saturation, d.blackWhite]),
       [["stretch", 0, 0, -40, false], ["mirror", -100, 0, 0, false], ["blur", 0, 35, 100, true], ["colour", 0, 0, 0, false], ["colour", 0, 0, 0, false]]);
@@ -186,6 +186,9 @@ describe("the job checks", () => {
     assert.deepEqual(["edgeFill", "brightness", "contrast", "saturation", "blackWhite"].map((k) => checkJob(spoilt((m) => {
       Object.assign(m.designs[0], { edgeFill: "mirror", brightness: -100, contrast: 100, saturation: 12.4, blackWhite: true });
     })).designs[0][k]), ["mirror", -100, 100, 12, true]);
+    // One from before the choice of columns reads its tables by their header's words.
+    const older = checkJob(spoilt((m) => { delete m.designs[0].namesColumns; m.designs[0].namesText = "Name;Team\nAna;Red"; }));
+    assert.equal(older.designs[0].namesColumns, "");
     // A margin between hundredths is held to them, as the field holds it.
     assert.equal(checkJob(spoilt((m) => { m.margin = 0.254; })).fields.margin, 0.25);
     assert.ok(!("laterField" in job.fields) && !("laterToo" in job.designs[0]));
@@ -289,6 +292,10 @@ describe("the job checks", () => {
       ["a contrast as text", spoilt((m) => { m.current.contrast = "10"; }), 'the current design\'s contrast "10" is out of range.'],
       ["a saturation below the slider", spoilt((m) => { m.designs[0].saturation = -100.6; }), "Design 1's saturation -100.6 is out of range."],
       ["black and white that is no switch", spoilt((m) => { m.designs[0].blackWhite = "yes"; }), 'Design 1\'s black and white "yes" is out of range.'],
+      ["columns that are no choice", spoilt((m) => { m.designs[0].namesColumns = "1,2"; }), 'Design 1\'s names columns "1,2" is out of range.'],
+      ["a column numbered from 0", spoilt((m) => { m.designs[0].namesColumns = "0,,"; }), 'Design 1\'s names columns "0,," is out of range.'],
+      ["columns that leave a table no names", spoilt((m) => { Object.assign(m.designs[0], { namesText: "Name;Team\nAna;Red", namesColumns: ",," }); }),
+        "Design 1's names list cannot be used: No column is chosen for any line."],
       ["shrinking that is no switch", spoilt((m) => { m.designs[0].namesShrink = 1; }), "Design 1's name shrinking 1 is out of range."],
     ];
     for (const [what, json, reason] of cases) assert.equal(reasonOf(json), reason, what);

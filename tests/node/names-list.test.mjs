@@ -3,7 +3,7 @@
 import { describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
-import { readNames, readNamesFile } from "../../web/js/units/names.js";
+import { readNames, readNamesFile, decodeNames } from "../../web/js/units/names.js";
 import { pinsOf } from "../../web/js/draw/sheet.js";
 import { START, sheetEntry } from "../../web/js/state/state.js";
 
@@ -28,9 +28,9 @@ describe("reading a names list", () => {
       ["center=José bottom=Ventas ×1", "center=Müller bottom=Lager ×3"],
       [/^Line 3 \(François \/ Caisse\): the qty "abc" must be a whole number from 1 to 999/, /^Line 4 \(Zoë \/ Büro\): the qty "1000"/,
         /^Line 5 \(Renée \/ Chèf\): the qty "0"/],
-      null, /not UTF-8.*Windows-1252/],
+      null, /^it was not saved as UTF-8, so it was read as Western European text \(Windows-1252\)\. If letters look wrong, save it as "CSV UTF-8"/],
     ["tabs, as a spreadsheet's cells are pasted", bytes("Top\tBottom\nAna\tCook\n"), "center", ["top=Ana bottom=Cook"], [], null, null],
-    ["a header of no text line is a plain list", bytes("name,qty\nAna,2\n"), "center", ["center=name,qty", "center=Ana,2"], [], null, null],
+    ["a header of nothing but a qty is no header: a plain list", bytes("qty\nAna\n"), "center", ["center=qty", "center=Ana"], [], null, null],
     ["qty with spaces, and an empty qty leaves the entry's", bytes("center,qty\nAna, 7 \nBo,\n"), "center", ["center=Ana ×7", "center=Bo"], [], null, null],
     ["a fraction or a sign is no whole number", bytes("center,qty\nAna,1.5\nBo,+2\nCy,-1\nDi,2\n"), "center", ["center=Di ×2"],
       [/^Line 2 \(Ana\)/, /^Line 3 \(Bo\)/, /^Line 4 \(Cy\)/], null, null],
@@ -79,5 +79,104 @@ describe("reading a names list", () => {
 
   test("anything but text is refused, never thrown", () => {
     for (const v of [undefined, null, 7, {}, ["Ana"]]) assert.match(readNames(v).refused, /not text/);
+  });
+});
+
+// Files as spreadsheets and editors save them, as bytes.
+const utf8 = (s) => Buffer.from(s, "utf8");
+const utf8Bom = (s) => Buffer.from("\ufeff" + s, "utf8");
+// Windows-1252 is Latin-1 for every letter these files hold.
+const cp1252 = (s) => Buffer.from(s, "latin1");
+const utf16le = (s) => Buffer.from(s, "utf16le");
+const utf16leBom = (s) => utf16le("\ufeff" + s);
+const utf16be = (s) => utf16le(s).swap16();
+
+describe("names from real spreadsheets", () => {
+  const LOST = /^(\d+) names? contains? "\?", which usually means the file lost letters when it was saved \(Łukasz → \?ukasz\)\. Save it as "CSV UTF-8" and open it again\.$/;
+  // [what, bytes, line, columns, rows, the columns the words give ("" for a plain list), lost letters (pattern or null)]
+  const CASES = [
+    ["Name;Qty from a spreadsheet on Windows: Windows-1252, CRLF, semicolons; a letter it could not hold is a ?",
+      cp1252("Name;Qty\r\nIvan Petrov;1\r\nKai;2\r\n?ukasz Nowak;3\r\nJosé;1\r\n"), "center", "",
+      ["center=Ivan Petrov ×1", "center=Kai ×2", "center=?ukasz Nowak ×3", "center=José ×1"], ",1,", LOST],
+    ["First name,Last name,Team: UTF-8 with its mark, CRLF, commas; first and last are one line, the team another",
+      utf8Bom("First name,Last name,Team\r\nAda,Lovelace,Engines\r\nGrace,Hopper,Navy\r\n"), "center", "",
+      ["center=Ada Lovelace bottom=Engines", "center=Grace Hopper bottom=Navy"], ",1+2,3", null],
+    ["the same with the name chosen for the top and the team for the center", utf8Bom("First name,Last name,Team\r\nAda,Lovelace,Engines\r\n"), "center", "1+2,3,",
+      ["top=Ada Lovelace center=Engines"], ",1+2,3", null],
+    ["the same with the last name alone at the bottom", utf8("First name,Last name,Team\nAda,Lovelace,Engines\n"), "center", ",,2",
+      ["bottom=Lovelace"], ",1+2,3", null],
+    ["Vorname;Nachname;Anzahl: UTF-8, LF", utf8("Vorname;Nachname;Anzahl\nJürgen;Müller;2\nÖzlem;Şahin;\n"), "center", "",
+      ["center=Jürgen Müller ×2", "center=Özlem Şahin"], ",1+2,", null],
+    ["prénom,nom: UTF-16 with its mark, CRLF", utf16leBom("prénom,nom\r\nZoë,Durand\r\nFrançois,Lefèvre\r\n"), "center", "",
+      ["center=Zoë Durand", "center=François Lefèvre"], ",1+2,", null],
+    ["nombre;apellido;cantidad: UTF-16 little-endian without its mark", utf16le("nombre;apellido;cantidad\r\nJosé;García;3\r\n"), "center", "",
+      ["center=José García ×3"], ",1+2,", null],
+    ["NAME in capitals, tab: UTF-16 big-endian without its mark", utf16be("NAME\tTitle\nŁukasz\tCoach\n"), "top", "",
+      ["top=Łukasz bottom=Coach"], "1,,2", null],
+    ["Full Name, Role and Copies, spaced and cased as people write them", utf8("  Full  name ;ROLE; copies \nAna Lima;Host;2\n"), "bottom", "",
+      ["top=Host bottom=Ana Lima ×2"], "2,,1", null],
+    ["a header of other words split by semicolons: the first column is the name", utf8("Player;Position\nAna;Goal\nBo;Wing\n"), "center", "",
+      ["center=Ana", "center=Bo"], ",1,", null],
+    ["columns the file does not have fill nothing", utf8("Player;Position\nAna;Goal\n"), "center", "3,1+4,", ["center=Ana"], ",1,", null],
+    ["a header-less list: one name a line, commas and all", cp1252("Smith, Ana\r\nJones, Bo\r\n"), "center", "", ["center=Smith, Ana", "center=Jones, Bo"], "", null],
+    ["a choice of columns leaves a plain list as it is", utf8("Ada\nAlan\n"), "top", "2,1,", ["top=Ada", "top=Alan"], "", null],
+    ["a first row with a number in it is data, not a header: a plain list", utf8("Ada;Team;2\nBo;Crew;1\n"), "center", "",
+      ["center=Ada;Team;2", "center=Bo;Crew;1"], "", null],
+    ["the header's lines named outright rule, as they always have", utf8("Name,Top,QTY,Center\nAna,Staff,2,Ana Lima\n"), "center", "",
+      ["top=Staff center=Ana Lima ×2"], "2,4,", null],
+    ["NULs and control characters are no part of a name", utf8("A\u0000na\u0000\r\nB\u0007o\u001b\r\n"), "center", "", ["center=Ana", "center=Bo"], "", null],
+    ["a ? in a UTF-8 file is a question mark", utf8("Name\nWho?\n"), "center", "", ["center=Who?"], ",1,", null],
+  ];
+  for (const [what, input, line, columns, rows, byWords, lost] of CASES) {
+    test(what, () => {
+      const list = readNamesFile(input, line, columns);
+      assert.equal(list.refused, null);
+      assert.deepEqual(shown(list), rows);
+      assert.deepEqual(list.problems, []);
+      assert.equal(list.table ? list.table.byWords : "", byWords);
+      if (lost) assert.match(list.lost, lost);
+      else assert.equal(list.lost, null);
+    });
+  }
+
+  test("a table shows its titles, its first three rows and its first and last name; the choice in use", () => {
+    const list = readNames("Vorname;Nachname;Team\nAna;Lima;Red\n\nBo;;Blue\nCy;Díaz;\nDi;Roe;Red\n", "center", "3,1+2,");
+    assert.deepEqual(list.table, {
+      titles: ["Vorname", "Nachname", "Team"],
+      sample: [["Ana", "Lima", "Red"], ["Bo", "", "Blue"], ["Cy", "Díaz", ""]],
+      pair: "1+2",
+      byWords: ",1+2,3",
+      chosen: "3,1+2,",
+    });
+    assert.equal(readNames("Ana\nBo").table, null);
+    // A choice the design could not hold is read as none.
+    assert.equal(readNames("Name;Team\nAna;Red", "center", "x").table.chosen, ",1,2");
+  });
+
+  test("lost letters: every name with a ? in a file that is not UTF-8, or a replacement character in any", () => {
+    const cases = [
+      [cp1252("?ukasz\nZoë\n"), /^1 name contains "\?", which usually/],
+      [cp1252("?ukasz\n?ukasz B\nZoë\nAl?\n"), /^3 names contain "\?", which usually/],
+      [utf8("Zo\ufffd\nAna\n"), /^1 name contains "\ufffd", which usually/],
+      [cp1252("?ukasz\nZoë\n\u00c3\u00a9\n"), /^1 name contains "\?"/],
+      [utf8("?ukasz\n"), null],
+    ];
+    for (const [input, words] of cases) {
+      const { lost } = readNamesFile(input);
+      if (words) assert.match(lost, words);
+      else assert.equal(lost, null);
+    }
+  });
+
+  test("refusals: a file of NUL bytes is empty, and a choice of no column is said", () => {
+    assert.equal(readNamesFile(new Uint8Array(64)).refused, "The names list is empty.");
+    assert.equal(readNamesFile(utf16le("\u0000\u0000")).refused, "The names list is empty.");
+    assert.equal(readNames("Name;Team\nAna;Red", "center", ",,").refused, "No column is chosen for any line.");
+  });
+
+  test("UTF-16 without its mark is found by its NULs; other text with a NUL or two is not", () => {
+    assert.equal(decodeNames(utf16le("Ana\nBo")).text, "Ana\nBo");
+    assert.equal(decodeNames(utf16be("Ana\nBo")).text, "Ana\nBo");
+    assert.equal(decodeNames(utf8("Ana\u0000\u0000Bo, Cy and Di")).text, "Ana\u0000\u0000Bo, Cy and Di");
   });
 });

@@ -54,3 +54,50 @@ test('three names print as three different pins, each name dark only in its own 
   expect(inks[1].width * 2).toBeLessThan(inks[2].width);
   expect(inks[2].width).toBeLessThan(2 * 300);
 });
+
+test('a table\'s column selects change what prints: the chosen line\'s band is dark, the others empty', async ({ ready: page }, info) => {
+  await showStep(page, 'design');
+  await page.fill('#textSize', '28');
+  await page.click('#namesOpen');
+  // By its header's words the name fills the center line and the team the bottom.
+  await page.fill('#namesText', 'Name;Team\nANA;RED\nBO;RED\nCY;RED\n');
+  await expect(page.locator('#namesColumns')).toBeVisible();
+  // The sheet is empty: it prints the current design, a pin for each name.
+  await showStep(page, 'preview');
+  await page.click('#hair');
+  const lay = await sheetLayout(page);
+  // Dark pixels of each pin by band: 28 pt capitals stand about 0.27 in tall,
+  // the center line about the centre, the curved lines along the safe circle.
+  const BANDS = { top: [-lay.cutIn / 2, -0.25], center: [-0.2, 0.2], bottom: [0.25, lay.cutIn / 2] };
+  const select = { top: '#namesColumnTop', center: '#namesColumnCenter', bottom: '#namesColumnBottom' };
+  for (const line of ['top', 'center', 'bottom']) {
+    await showStep(page, 'design');
+    // The chosen line first: a choice of no column at all is refused.
+    await page.selectOption(select[line], '1');
+    for (const other of Object.keys(select).filter((l) => l !== line)) await page.selectOption(select[other], '');
+    expect(await page.evaluate(() => badgeway.state.namesColumns)).toBe({ top: '1,,', center: ',1,', bottom: ',,1' }[line]);
+    await showStep(page, 'preview');
+    const pdf = await download(page, '#save', info.outputDir);
+    expect(pdfimages(pdf.file).map((i) => i.width)).toEqual([788, 788, 788]);
+    const img = renderGray(pdf.file, 1, 300, info.outputDir);
+    const inks = lay.cells.slice(0, 3).map((cell) => {
+      const cx = (cell.x + lay.cutIn / 2) * 300;
+      const cy = (cell.y + lay.cutIn / 2) * 300;
+      const r = (lay.cutIn / 2) * 300 - 6;
+      const ink = { top: 0, center: 0, bottom: 0, elsewhere: 0 };
+      for (let y = Math.floor(cy - r); y < cy + r; y++) {
+        for (let x = Math.floor(cx - r); x < cx + r; x++) {
+          if (Math.hypot(x + 0.5 - cx, y + 0.5 - cy) > r || img.px(x, y) >= 100) continue;
+          const dy = (y + 0.5 - cy) / 300;
+          const band = Object.keys(BANDS).find((b) => dy >= BANDS[b][0] && dy <= BANDS[b][1]);
+          ink[band || 'elsewhere']++;
+        }
+      }
+      return ink;
+    });
+    for (const ink of inks) {
+      expect(ink[line], line).toBeGreaterThan(200);
+      expect(Object.entries(ink).filter(([b, n]) => b !== line && n > 0), line).toEqual([]);
+    }
+  }
+});

@@ -9,6 +9,34 @@ import { encodeJpeg, queuePlace, NOW, AHEAD } from "./picture-workers.js";
 
 const JPEG_QUALITY = 0.93;
 
+// Rasters drawn and being encoded at once. Each holds a canvas and a bitmap
+// of its pixels until its JPEG is made, so the rasters of a list of
+// thousands of names wait their turn: they neither hold gigabytes of pixels
+// at once nor draw all together in one long task. Enough to keep every
+// picture worker encoding while the next is drawn.
+const RASTERS_AT_ONCE = 6;
+let drawing = 0;
+const waiting = [];
+
+// Resolves when the raster may be drawn; the user's own work (NOW) goes
+// first, then in the order asked.
+function turn(priorityOf) {
+  if (drawing < RASTERS_AT_ONCE) {
+    drawing++;
+    return Promise.resolve();
+  }
+  return new Promise((resolve) => waiting.push({ resolve, priorityOf }));
+}
+
+function turnOver() {
+  if (!waiting.length) {
+    drawing--;
+    return;
+  }
+  const i = Math.max(0, waiting.findIndex((w) => w.priorityOf() === NOW));
+  waiting.splice(i, 1)[0].resolve();
+}
+
 // The ring's width in raster pixels; it lies wholly inside the printed
 // circle, its outer edge on the cut.
 export function cutRingPx(px) {
@@ -29,24 +57,34 @@ export function printCopyScale(img, size, zoom) {
 // one place of the queue; work done ahead draws in this page's idle time.
 export async function rasterItem(item, size, hair, priority = NOW) {
   const place = queuePlace();
-  const canvas = await printCanvas(item, size, priority, place, (ctx, px) => {
-    ctx.fillStyle = "#fff";
-    ctx.fillRect(0, 0, px, px);
-    drawArtwork(ctx, item, px, size.cutIn, size);
-    if (hair) {
-      const w = cutRingPx(px);
-      ctx.beginPath();
-      ctx.arc(px / 2, px / 2, px / 2 - w / 2, 0, 2 * Math.PI);
-      ctx.lineWidth = w;
-      ctx.strokeStyle = "#000";
-      ctx.stroke();
-    }
-  });
-  const px = canvas.width;
-  const bitmap = await createImageBitmap(canvas);
-  canvas.width = canvas.height = 0;
-  const jpeg = await encodeJpeg(bitmap, JPEG_QUALITY, priority, place);
-  return jpeg && { jpeg, px };
+  const priorityOf = typeof priority === "function" ? priority : () => priority;
+  let turned = false;
+  const waitTurn = async () => {
+    await turn(priorityOf);
+    turned = true;
+  };
+  try {
+    const canvas = await printCanvas(item, size, priority, place, (ctx, px) => {
+      ctx.fillStyle = "#fff";
+      ctx.fillRect(0, 0, px, px);
+      drawArtwork(ctx, item, px, size.cutIn, size);
+      if (hair) {
+        const w = cutRingPx(px);
+        ctx.beginPath();
+        ctx.arc(px / 2, px / 2, px / 2 - w / 2, 0, 2 * Math.PI);
+        ctx.lineWidth = w;
+        ctx.strokeStyle = "#000";
+        ctx.stroke();
+      }
+    }, waitTurn);
+    const px = canvas.width;
+    const bitmap = await createImageBitmap(canvas);
+    canvas.width = canvas.height = 0;
+    const jpeg = await encodeJpeg(bitmap, JPEG_QUALITY, priority, place);
+    return jpeg && { jpeg, px };
+  } finally {
+    if (turned) turnOver();
+  }
 }
 
 // One design at `size` as cutting software takes it: the print raster's
@@ -57,19 +95,23 @@ export function cutPictureCanvas(item, size) {
 }
 
 // A canvas PRINT_PPI across the cut diameter, drawn by `paint` (ctx, px)
-// once the picture's copy is ready. The copy is made from the original at
-// exactly the scale it prints at, so the raster is filtered once and comes
-// out the same each time. A design of text alone has no picture to copy.
-async function printCanvas(item, size, priority, place, paint) {
+// once the picture's copy is ready and `wait` has resolved (a raster's turn).
+// The copy is made from the original at exactly the scale it prints at, so
+// the raster is filtered once and comes out the same each time. A design of
+// text alone has no picture to copy. The canvas takes its pixels only when
+// it is drawn, so a raster waiting its turn holds none.
+async function printCanvas(item, size, priority, place, paint, wait = async () => {}) {
   const px = Math.round(size.cutIn * PRINT_PPI);
   const canvas = document.createElement("canvas");
-  canvas.width = px;
-  canvas.height = px;
-  const ctx = canvas.getContext("2d");
   const ready = async () => {
+    await wait();
     if ((typeof priority === "function" ? priority() : priority) === AHEAD) await idle();
   };
-  const draw = () => paint(ctx, px);
+  const draw = () => {
+    canvas.width = px;
+    canvas.height = px;
+    paint(canvas.getContext("2d"), px);
+  };
   if (item.img) await withPrintCopy(item.img, printCopyScale(item.img, size, item.zoom), draw, priority, ready, place);
   else {
     await ready();

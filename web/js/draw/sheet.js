@@ -73,11 +73,10 @@ export function pinsPerPage(r, sizeId = r.sizeId) {
 }
 
 // The pins of an entry with a names list the reader accepts, each with its
-// number of copies: one record per name, the entry's design with the name in
-// its line (or the row's texts in theirs), its own id so that the print makes
-// its raster once, the entry it belongs to, the lines the list fills and
-// those that may be drawn smaller to fit. Empty without such a list. Each entry's pins are made once:
-// entries are never changed in place.
+// number of copies: one record per name (see namePinOf), with its own id so
+// that the print makes its raster once and the entry it belongs to. Empty
+// without such a list. Each entry's pins are made once: entries are never
+// changed in place.
 const namePinsMade = new WeakMap();
 export function namePins(item) {
   let pins = namePinsMade.get(item);
@@ -93,6 +92,9 @@ function acceptedNames(item) {
   return list && !list.refused ? list : null;
 }
 
+// A row of a names list as a pin of design `item`: the design with the row's
+// texts in their lines, the lines the list fills and those that may be drawn
+// smaller to fit.
 function namePinOf(item, list, i) {
   const row = list.rows[i];
   const fit = item.namesShrink ? list.columns : [];

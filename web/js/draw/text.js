@@ -60,25 +60,32 @@ export async function textFontsReady(designs) {
 // draw them in a font of the machine's. A letter the font has is drawn the
 // same whatever font follows it in the list; one it lacks takes the width of
 // the one that follows, and two different fallbacks disagree (or, when
-// neither has it either, each draws it as its own width).
+// neither has it either, each draws it as its own width). A letter of several
+// characters (a family emoji is four people joined) is asked of each of them
+// too, as the browser draws them: the whole may measure alike in both lists.
 const lacks = new Map();
 export function missingLetters(text, id) {
   if (!measurer) measurer = document.createElement("canvas").getContext("2d");
   const family = '100px "' + fontOf(id).family + '", ';
-  const out = [];
-  for (const { segment } of graphemes.segment(text)) {
-    if (/^\s+$/.test(segment) || out.includes(segment)) continue;
-    const key = id + "\n" + segment;
+  const lacking = (letter) => {
+    const key = id + "\n" + letter;
     if (!lacks.has(key)) {
       const width = (font) => {
         measurer.font = font;
-        return measurer.measureText(segment).width;
+        return measurer.measureText(letter).width;
       };
       const serif = width(family + "serif");
       const mono = width(family + "monospace");
       lacks.set(key, serif !== mono || (serif === width("100px serif") && mono === width("100px monospace")));
     }
-    if (lacks.get(key)) out.push(segment);
+    return lacks.get(key);
+  };
+  const out = [];
+  for (const { segment } of graphemes.segment(text)) {
+    if (/^\s+$/.test(segment) || out.includes(segment)) continue;
+    // Marks and joiners draw nothing alone; they are asked with their letter.
+    const parts = [...segment].filter((c) => !/[\p{M}\p{Cf}]/u.test(c));
+    if (lacking(segment) || (parts.length > 1 && parts.some(lacking))) out.push(segment);
   }
   return out;
 }

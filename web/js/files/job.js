@@ -3,7 +3,7 @@ import { paperOf } from "../units/papers.js";
 import { inRange, stepped } from "../units/ranges.js";
 import { isHexColour } from "../units/numbers.js";
 import { isEdgeFill } from "../units/edge-fills.js";
-import { readNames, NAME_LINES } from "../units/names.js";
+import { readNames, NAME_LINES, COLUMNS_PATTERN } from "../units/names.js";
 import { isDesignName, pdfDownloadName, pdfStemOf, safeStem } from "../units/file-names.js";
 import { VERSION } from "../units/version.js";
 import { state, START, DESIGN_FIELDS, SHEET_FIELDS, hasText, hasArtwork } from "../state/state.js";
@@ -96,6 +96,8 @@ const JOB_RULES = {
   // Read by the panel's own reader once the design is read (see designFromJob).
   namesText: ["names list", isText],
   namesLine: ["names line", (v) => (Object.hasOwn(NAME_LINES, v) ? v : undefined)],
+  // Jobs from before the choice of columns leave it out, and take those the header's words give.
+  namesColumns: ["names columns", (v) => (v === "" || (typeof v === "string" && COLUMNS_PATTERN.test(v)) ? v : undefined)],
   namesShrink: ["name shrinking", isBoolean],
 };
 
@@ -166,7 +168,7 @@ function designFromJob(from, owner, pictureCount, needsArtwork) {
   const textProblem = textError(d);
   if (textProblem) throw jobProblem(`${owner}text is out of range: ${shortened(textProblem, NAME_LIMIT)}`);
   // A job may hold any list the panel takes (an empty one too), never one it refuses.
-  const names = d.namesText.trim() ? readNames(d.namesText, d.namesLine) : null;
+  const names = d.namesText.trim() ? readNames(d.namesText, d.namesLine, d.namesColumns) : null;
   if (names && names.refused) throw jobProblem(`${owner}names list cannot be used: ${names.refused}`);
   const p = from.picture ?? null;
   if (p === null) d.img = null;

@@ -17,6 +17,11 @@ export function pdfPieces() {
       for (const p of parts) { out.set(p, at); at += p.length; }
       return out;
     },
+    // The file as a Blob made of the pieces themselves: no copy of them all
+    // in this page first (a sheet of thousands of names is hundreds of MB).
+    blob(type) {
+      return new Blob(parts, { type });
+    },
   };
 }
 
@@ -32,6 +37,15 @@ function pdfStream(out, dict, data) {
 // a string is an object's dictionary, { stream } a content stream and
 // { jpeg, w, h } an image.
 export function pdfBytes(objects) {
+  return pdfWritten(objects).join();
+}
+
+export function assemblePdf(objects) {
+  return pdfWritten(objects).blob("application/pdf");
+}
+
+// The file's pieces, in order.
+function pdfWritten(objects) {
   const out = pdfPieces();
   const encoder = new TextEncoder();
   const offsets = [];
@@ -55,9 +69,5 @@ export function pdfBytes(objects) {
   for (const at of offsets) table += String(at).padStart(10, "0") + " 00000 n \n";
   out.text(table);
   out.text("trailer\n<< /Size " + (objects.length + 1) + " /Root 1 0 R >>\nstartxref\n" + xref + "\n%%EOF");
-  return out.join();
-}
-
-export function assemblePdf(objects) {
-  return new Blob([pdfBytes(objects)], { type: "application/pdf" });
+  return out;
 }

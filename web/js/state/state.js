@@ -13,7 +13,7 @@ export const DESIGN_FIELDS = [
   "brightness", "contrast", "saturation", "blackWhite",
   "textTop", "textBottom", "textCenter", "textFont", "textSize", "textColour",
   "textOutline", "textOutlineColour", "textOutlineWidth",
-  "namesText", "namesLine", "namesShrink",
+  "namesText", "namesLine", "namesColumns", "namesShrink",
 ];
 
 // The sheet-wide choices. Undo steps and job files carry these beside the
@@ -53,9 +53,12 @@ export const START = Object.freeze({
   textOutlineColour: "#ffffff",
   textOutlineWidth: 1,
   // A names list, as pasted or read from a file (see units/names.js), the
-  // line a plain list fills, and whether long names are drawn smaller.
+  // line a plain list (or a table's name) fills, the columns of a table each
+  // line takes ("" for those its header's words give), and whether long
+  // names are drawn smaller.
   namesText: "",
   namesLine: "center",
+  namesColumns: "",
   namesShrink: true,
   picking: false,
   sheet: [],

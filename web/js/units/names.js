@@ -1,12 +1,14 @@
 import { RANGES } from "./ranges.js";
 
-// The names list of a design: one name a line, or a CSV whose first row names
-// its columns (top, bottom, center, qty), read from what was pasted or from a
-// file's bytes. Pure: the panel, the sheet's expansion into pins and the job
-// checks all read a list through here, so they agree on every name.
+// The names list of a design: one name a line, or a table (CSV, or cells
+// pasted from a spreadsheet) whose first row names its columns, read from what
+// was pasted or from a file's bytes. Pure: the panel, the sheet's expansion
+// into pins and the job checks all read a list through here, with the
+// design's choice of columns, so they agree on every name.
 
 // The design's line a plain list fills, by the value the panel's choice holds.
 export const NAME_LINES = { top: "textTop", center: "textCenter", bottom: "textBottom" };
+const LINE_KEYS = ["top", "center", "bottom"];
 
 // A list longer than 2,000 names or a file larger than this is refused whole,
 // so that no file can hold the page up.
@@ -16,24 +18,69 @@ export const NAMES_MAX_BYTES = 1024 * 1024;
 // of nothing but bad rows reads quickly and holds little.
 const PROBLEMS_NAMED = 100;
 
-const COLUMN_OF = { top: "textTop", bottom: "textBottom", center: "textCenter", centre: "textCenter", qty: "qty" };
+// The words of a header row, as people write them in English, German, French
+// and Spanish, lower case without spaces or accents (see wordOf): a line of
+// the pin named outright; a name, or its first or last part, which fill the
+// line a plain list fills ("First Last" when both are there); another word
+// about the person, for another line; and the copies of each name.
+const HEADER_WORDS = {
+  top: "top", center: "center", centre: "center", bottom: "bottom",
+  name: "name", fullname: "name", nom: "name", nombre: "name",
+  firstname: "first", givenname: "first", forename: "first", first: "first", vorname: "first", prenom: "first",
+  lastname: "last", surname: "last", familyname: "last", last: "last", nachname: "last", familienname: "last", apellido: "last", apellidos: "last",
+  title: "other", role: "other", team: "other", class: "other", group: "other",
+  qty: "qty", quantity: "qty", count: "qty", copies: "qty", anzahl: "qty", quantite: "qty", cantidad: "qty",
+};
+// The lines a header's other words fill, after the name's own, in order.
+const OTHER_LINES = { top: ["bottom", "center"], center: ["bottom", "top"], bottom: ["top", "center"] };
+// How many rows under the header the panel shows as a sample.
+const SAMPLE_ROWS = 3;
+
 const SEPARATORS = [",", ";", "\t"];
 
 function count(n) {
   return n.toLocaleString("en-US");
 }
 
+function plural(n, word) {
+  return count(n) + " " + word + (n === 1 ? "" : "s");
+}
+
+// UTF-16 without its byte-order mark shows as a NUL beside nearly every
+// Latin letter, on the even bytes when big-endian and the odd ones when
+// little-endian; other text has few NULs, or as many on both.
+function utf16Without(bytes) {
+  const pairs = bytes.length >> 1;
+  if (pairs < 1) return null;
+  let even = 0;
+  let odd = 0;
+  for (let i = 0; i + 1 < bytes.length; i += 2) {
+    if (bytes[i] === 0) even++;
+    if (bytes[i + 1] === 0) odd++;
+  }
+  if (odd >= pairs * 0.3 && even <= odd * 0.1) return "utf-16le";
+  if (even >= pairs * 0.3 && odd <= even * 0.1) return "utf-16be";
+  return null;
+}
+
 // A file's text: UTF-8 (its byte-order mark dropped), UTF-16 when it starts
-// with that mark (spreadsheets' "Unicode text"), else Windows-1252, which is
-// what older spreadsheet programs write and what can decode any byte. `note`
-// says when the file was not UTF-8.
+// with that mark (spreadsheets' "Unicode text") or has the NULs of it, else
+// Windows-1252, which is what older spreadsheet programs write and what can
+// decode any byte. `note` says when the file was not UTF-8, in the words the
+// panel shows after the file's name; `legacy` is true then.
 export function decodeNames(bytes) {
-  if (bytes[0] === 0xff && bytes[1] === 0xfe) return { text: new TextDecoder("utf-16le").decode(bytes), note: null };
-  if (bytes[0] === 0xfe && bytes[1] === 0xff) return { text: new TextDecoder("utf-16be").decode(bytes), note: null };
+  if (bytes[0] === 0xff && bytes[1] === 0xfe) return { text: new TextDecoder("utf-16le").decode(bytes), note: null, legacy: false };
+  if (bytes[0] === 0xfe && bytes[1] === 0xff) return { text: new TextDecoder("utf-16be").decode(bytes), note: null, legacy: false };
+  const wide = utf16Without(bytes);
+  if (wide) return { text: new TextDecoder(wide).decode(bytes), note: null, legacy: false };
   try {
-    return { text: new TextDecoder("utf-8", { fatal: true }).decode(bytes), note: null };
+    return { text: new TextDecoder("utf-8", { fatal: true }).decode(bytes), note: null, legacy: false };
   } catch {
-    return { text: new TextDecoder("windows-1252").decode(bytes), note: "it is not UTF-8, so it was read as Windows-1252." };
+    return {
+      text: new TextDecoder("windows-1252").decode(bytes),
+      note: "it was not saved as UTF-8, so it was read as Western European text (Windows-1252). If letters look wrong, save it as \"CSV UTF-8\" and open it again.",
+      legacy: true,
+    };
   }
 }
 
@@ -110,23 +157,97 @@ function separatorOf(line) {
   return best;
 }
 
-// The columns a header row names, or null when it names no text line.
-function headerColumns(fields) {
-  const columns = fields.map((f) => COLUMN_OF[f.trim().toLowerCase()] || null);
-  return columns.some((c) => c && c !== "qty") ? columns : null;
+// Control characters (NUL among them) are no part of a name; white space of
+// any kind is one space.
+function tidy(s) {
+  return s.replace(/\s+/g, " ").replace(/\p{Cc}/gu, "").trim().normalize("NFC");
 }
 
-function tidy(s) {
-  return s.replace(/\s+/g, " ").trim().normalize("NFC");
+// A header's word as HEADER_WORDS holds it: any case, without spaces,
+// punctuation or accents ("First name", "first_name", "Prénom").
+function wordOf(field) {
+  return tidy(field).normalize("NFD").replace(/[^\p{L}\p{N}]/gu, "").toLowerCase();
+}
+
+const isNumber = (f) => /^[+-]?[0-9]+([.,][0-9]+)?$/.test(f.trim());
+
+// A choice of columns, as a design holds it: the top, center and bottom
+// line's columns, comma-separated, each empty (the line takes nothing), a
+// column's number from 1, or two numbers joined by "+" (their texts joined by
+// a space: first and last names). "" is the columns the header's words give.
+export const COLUMNS_PATTERN = /^(?:[1-9][0-9]{0,3}(?:\+[1-9][0-9]{0,3})?)?(?:,(?:[1-9][0-9]{0,3}(?:\+[1-9][0-9]{0,3})?)?){2}$/;
+
+function parseColumns(choice) {
+  if (typeof choice !== "string" || !COLUMNS_PATTERN.test(choice)) return null;
+  const at = {};
+  choice.split(",").forEach((part, i) => {
+    at[LINE_KEYS[i]] = part ? part.split("+").map((n) => Number(n) - 1) : [];
+  });
+  return at;
+}
+
+export function columnsText(at) {
+  return LINE_KEYS.map((k) => at[k].map((i) => i + 1).join("+")).join(",");
+}
+
+// The columns each line takes by the header's words (kinds, one per column),
+// for a list whose name fills `line`: lines named outright take their
+// columns, as they always have, and nothing else; otherwise the name (or
+// first and last name, joined) fills `line`, and other words the lines left,
+// in order. Without a word for the name, the first column that is not a qty
+// or another word is the name. Also the first and last name's columns, or null.
+function columnsByWords(kinds, line) {
+  const at = { top: [], center: [], bottom: [] };
+  const first = (kind) => kinds.indexOf(kind);
+  if (kinds.some((k) => LINE_KEYS.includes(k))) {
+    for (const k of LINE_KEYS) if (first(k) >= 0) at[k] = [first(k)];
+    return { at, pair: null };
+  }
+  let name = first("name");
+  let given = first("first");
+  let family = first("last");
+  // "Vorname;Name" and "prénom;nom" are first and last name; so are "nombre;apellido".
+  if (name >= 0 && given >= 0 && family < 0) [family, name] = [name, -1];
+  if (name >= 0 && family >= 0 && given < 0) [given, name] = [name, -1];
+  const pair = given >= 0 && family >= 0 ? [given, family] : null;
+  if (pair) at[line] = pair;
+  else {
+    const one = [name, given, family].find((i) => i >= 0) ?? kinds.findIndex((k) => k !== "qty" && k !== "other");
+    if (one >= 0) at[line] = [one];
+  }
+  const others = kinds.flatMap((k, i) => (k === "other" ? [i] : []));
+  OTHER_LINES[line].forEach((l, i) => {
+    if (others[i] !== undefined) at[l] = [others[i]];
+  });
+  return { at, pair };
+}
+
+// The header of a table, or null when its first row is not one: a row with a
+// word of HEADER_WORDS, or of two or more columns split by semicolons or tabs
+// (which names do not hold, as commas they may), whatever its words; never a
+// row with a number in it, which is data, nor one whose words fill no line.
+function headerOf(fields, sep, line) {
+  if (fields.some(isNumber)) return null;
+  const kinds = fields.map((f) => HEADER_WORDS[wordOf(f)] || null);
+  if (!kinds.some(Boolean) && (sep === "," || fields.filter((f) => tidy(f)).length < 2)) return null;
+  const byWords = columnsByWords(kinds, line);
+  if (!LINE_KEYS.some((k) => byWords.at[k].length)) return null;
+  return { titles: fields.map(tidy), qtyAt: kinds.indexOf("qty"), ...byWords };
 }
 
 // Reads a names list from its text. `line` ("top", "center" or "bottom") is
-// the line a plain list fills. Returns { rows, columns, problems, refused }:
-// rows as { texts: { textTop: … }, qty } (qty null when the row gives none),
-// the design lines the list fills, the words for every row left out, and the
-// reason the whole list is refused (none or too many names), or null.
-export function readNames(text, line = "center") {
-  const out = { rows: [], columns: [NAME_LINES[line] || NAME_LINES.center], problems: [], refused: null };
+// the line a plain list, or a table's name, fills; `columns` the design's
+// choice of a table's columns (see COLUMNS_PATTERN), "" for those its header's
+// words give. Returns { rows, columns, problems, refused, table }: rows as
+// { texts: { textTop: … }, qty } (qty null when the row gives none), the
+// design lines the list fills, the words for every row left out, the reason
+// the whole list is refused (none or too many names), or null; and for a
+// table its column titles, the first rows as a sample, the first and last
+// name's columns ("2+1", or null), the columns the header's words give and
+// those in use, or null for a plain list.
+export function readNames(text, line = "center", columns = "") {
+  const nameLine = Object.hasOwn(NAME_LINES, line) ? line : "center";
+  const out = { rows: [], columns: [NAME_LINES[nameLine]], problems: [], refused: null, table: null };
   if (typeof text !== "string") {
     out.refused = "The names list is not text.";
     return out;
@@ -138,7 +259,7 @@ export function readNames(text, line = "center") {
   text = text.replace(/^\uFEFF/, "");
   const firstLine = (text.match(/^\s*([^\r\n]*)/) || ["", ""])[1];
   const sep = separatorOf(firstLine);
-  const header = headerColumns(csvRecords(firstLine, sep).records[0]?.fields || []);
+  const header = headerOf(csvRecords(firstLine, sep).records[0]?.fields || [], sep, nameLine);
   const labelOf = (texts) => {
     const label = Object.values(texts).filter(Boolean).join(" / ");
     return label.length > 40 ? label.slice(0, 40) + "…" : label;
@@ -169,19 +290,27 @@ export function readNames(text, line = "center") {
     });
   } else {
     const { records, unclosed } = csvRecords(text, sep);
-    out.columns = [...new Set(header.filter((c) => c && c !== "qty"))];
-    const qtyAt = header.indexOf("qty");
+    // Columns past the header's fill nothing: the text may have changed since the choice.
+    const chosen = parseColumns(columns);
+    const at = chosen ? Object.fromEntries(LINE_KEYS.map((k) => [k, chosen[k].filter((i) => i < header.titles.length)])) : header.at;
+    const used = LINE_KEYS.filter((k) => at[k].length);
+    out.columns = used.map((k) => NAME_LINES[k]);
     // The header is the first record that is not blank.
     const first = records.findIndex((r) => r.fields.some((f) => f.trim() !== ""));
-    for (const rec of records.slice(first + 1)) {
+    const data = records.slice(first + 1);
+    out.table = {
+      titles: header.titles,
+      sample: data.filter((r) => r.fields.some((f) => tidy(f))).slice(0, SAMPLE_ROWS).map((r) => header.titles.map((_, i) => tidy(r.fields[i] ?? ""))),
+      pair: header.pair && header.pair.map((i) => i + 1).join("+"),
+      byWords: columnsText(header.at),
+      chosen: columnsText(at),
+    };
+    for (const rec of data) {
       const texts = {};
-      header.forEach((c, i) => {
-        // A column named twice fills its line from the first.
-        if (c && c !== "qty" && !(c in texts)) texts[c] = tidy(rec.fields[i] ?? "");
-      });
+      for (const k of used) texts[NAME_LINES[k]] = tidy(at[k].map((i) => tidy(rec.fields[i] ?? "")).filter(Boolean).join(" "));
       // A row of empty names is a blank line, whatever its qty.
       if (!Object.values(texts).some(Boolean)) continue;
-      const q = qtyAt >= 0 ? (rec.fields[qtyAt] ?? "").trim() : "";
+      const q = header.qtyAt >= 0 ? (rec.fields[header.qtyAt] ?? "").trim() : "";
       keep(rec.line, texts, q === "" ? null : q);
     }
     if (unclosed !== null) out.problems.push(`Line ${unclosed}: a quoted field is never closed: the rest of the list is left out.`);
@@ -191,19 +320,37 @@ export function readNames(text, line = "center") {
     out.rows = [];
     out.refused = `The list has ${count(names)} names; a list takes at most ${count(RANGES.names.max)}.`;
   } else if (out.rows.length === 0) {
-    out.refused = "The names list is empty.";
+    out.refused = out.columns.length ? "The names list is empty." : "No column is chosen for any line.";
   }
   return out;
 }
 
-// A names file's bytes, decoded and read: readNames's answer with the text and
-// the decoding note.
-export function readNamesFile(bytes, line = "center") {
+// The words for names that lost letters when their file was saved: a "?"
+// where a letter was in a file that is not UTF-8, which could not hold it,
+// or the replacement character in any file; null when none did.
+export function lostLetters(list, legacy) {
+  const marks = legacy ? ["?", "\uFFFD"] : ["\uFFFD"];
+  const seen = new Set();
+  const lost = list.rows.filter((r) => Object.values(r.texts).some((t) => marks.some((m) => {
+    if (!t.includes(m)) return false;
+    seen.add(m);
+    return true;
+  })));
+  if (!lost.length) return null;
+  const what = marks.filter((m) => seen.has(m)).map((m) => `"${m}"`).join(" or ");
+  return `${plural(lost.length, "name")} ${lost.length === 1 ? "contains" : "contain"} ${what}, which usually means the file lost letters when it was saved ` +
+    "(Łukasz → ?ukasz). Save it as \"CSV UTF-8\" and open it again.";
+}
+
+// A names file's bytes, decoded and read: readNames's answer with the text,
+// the decoding note and the words for lost letters.
+export function readNamesFile(bytes, line = "center", columns = "") {
   if (bytes.length > NAMES_MAX_BYTES) {
-    return { rows: [], columns: [], problems: [], refused: "The file is larger than " + NAMES_MAX_BYTES / 1024 / 1024 + " MB.", text: "", note: null };
+    return { rows: [], columns: [], problems: [], refused: "The file is larger than " + NAMES_MAX_BYTES / 1024 / 1024 + " MB.", table: null, text: "", note: null, lost: null };
   }
-  const { text, note } = decodeNames(bytes);
-  return { ...readNames(text, line), text, note };
+  const { text, note, legacy } = decodeNames(bytes);
+  const list = readNames(text, line, columns);
+  return { ...list, text, note, lost: lostLetters(list, legacy) };
 }
 
 // The names of a design record, or null without a list. Each list is read
@@ -212,11 +359,11 @@ export function readNamesFile(bytes, line = "center") {
 const read = new Map();
 export function namesOf(d) {
   if (!d.namesText) return null;
-  const key = d.namesLine + "\n" + d.namesText;
+  const key = d.namesLine + "\n" + d.namesColumns + "\n" + d.namesText;
   let list = read.get(key);
   if (!list) {
     if (read.size >= 16) read.clear();
-    list = readNames(d.namesText, d.namesLine);
+    list = readNames(d.namesText, d.namesLine, d.namesColumns);
     read.set(key, list);
   }
   return list;

@@ -11,15 +11,20 @@ import { atMostWords } from "./sheet-list.js";
 // .txt or .csv file, each name a pin of its own on the sheet; the names that
 // will not print as asked are listed before anything is printed. A list the
 // reader refuses stays in the text box with its reason and never reaches the
-// design, which keeps its last list that could be used (or none).
+// design, which keeps its last list that could be used (or none). A table
+// shows its first rows and a choice of column for each line.
 
-const NAMES_FIELDS = ["namesText", "namesLine", "namesShrink"];
+const NAMES_FIELDS = ["namesText", "namesLine", "namesColumns", "namesShrink"];
+const COLUMN_SELECTS = { top: "namesColumnTop", center: "namesColumnCenter", bottom: "namesColumnBottom" };
+const LINE_ORDER = ["top", "center", "bottom"];
+// A sample's cell is cut to this many characters: it shows what a column holds.
+const CELL_SHOWN = 24;
 const TEXT_FIELDS = [...TEXT_LINES, "textFont", "textSize", "textOutline", "textOutlineWidth"];
 // More lines than anyone reads; the rest are counted.
 const WARNINGS_SHOWN = 50;
 
-// The last file's decoding note, shown while its text is the list.
-let opened = { text: null, words: "" };
+// The last file's decoding note and lost letters, shown while its text is the list.
+let opened = { text: null, words: [] };
 
 function byId(id) {
   return document.getElementById(id);
@@ -36,7 +41,72 @@ let boxText;
 function heldBack() {
   const text = byId("namesText").value;
   if (text === boxText) return null;
-  return { text, list: readNames(text, state.namesLine) };
+  return { text, list: readNames(text, state.namesLine, state.namesColumns) };
+}
+
+function cut(text) {
+  return text.length > CELL_SHOWN ? text.slice(0, CELL_SHOWN - 1) + "…" : text;
+}
+
+function cell(tag, text) {
+  const el = document.createElement(tag);
+  el.textContent = cut(text);
+  return el;
+}
+
+// The columns of the design's list when it is a table: its first rows, and
+// for each line the column it takes, every column offered, "First + Last"
+// where the header has both, or nothing. Hidden for a plain list and while
+// the text box holds a list back.
+function showColumns(list) {
+  const table = list && !list.refused && !heldBack() ? list.table : null;
+  byId("namesColumns").hidden = !table;
+  byId("namesLineRow").hidden = Boolean(table);
+  if (!table) return;
+  const title = (t, i) => t || "Column " + (i + 1);
+  const head = document.createElement("tr");
+  head.append(...table.titles.map((t, i) => cell("th", title(t, i))));
+  const rows = table.sample.map((fields) => {
+    const tr = document.createElement("tr");
+    tr.append(...fields.map((f) => cell("td", f)));
+    return tr;
+  });
+  byId("namesSample").replaceChildren(head, ...rows);
+  const chosen = table.chosen.split(",");
+  LINE_ORDER.forEach((line, n) => {
+    const select = byId(COLUMN_SELECTS[line]);
+    const option = (value, words) => {
+      const o = document.createElement("option");
+      o.value = value;
+      o.textContent = words;
+      return o;
+    };
+    const options = [option("", "nothing")];
+    if (table.pair) {
+      const [a, b] = table.pair.split("+").map((i) => table.titles[i - 1]);
+      options.push(option(table.pair, "First + Last (" + cut(a) + " + " + cut(b) + ")"));
+    }
+    options.push(...table.titles.map((t, i) => option(String(i + 1), cut(title(t, i)))));
+    select.replaceChildren(...options);
+    select.value = options.some((o) => o.value === chosen[n]) ? chosen[n] : "";
+  });
+}
+
+// A line's column chosen: the design takes the choice when the list still
+// gives names with it.
+function chooseColumn(line, value) {
+  const list = namesOf(state);
+  if (!list || !list.table) return;
+  const parts = list.table.chosen.split(",");
+  parts[LINE_ORDER.indexOf(line)] = value;
+  const namesColumns = parts.join(",");
+  const tried = readNames(state.namesText, state.namesLine, namesColumns);
+  if (tried.refused) {
+    showError("Not changed: " + tried.refused);
+    showColumns(list);
+    return;
+  }
+  setNames({ namesColumns });
 }
 
 function syncControls() {
@@ -70,7 +140,7 @@ function showNames() {
     lines.push(...held.list.problems, held.list.refused);
     if (list && !list.refused) lines.push("The design keeps its last list, of " + plural(list.rows.length, "name") + ".");
   } else if (list) {
-    if (opened.text === state.namesText) lines.push(opened.words);
+    if (opened.text === state.namesText) lines.push(...opened.words);
     lines.push(...list.problems);
     if (list.refused) lines.push(list.refused);
     else {
@@ -80,6 +150,7 @@ function showNames() {
       lines.push(...namesWarnings(pins, sizeOf(state)));
     }
   }
+  showColumns(list);
   byId("namesCount").textContent = count;
   const shown = lines.slice(0, WARNINGS_SHOWN).map(warningLine);
   if (lines.length > WARNINGS_SHOWN) shown.push(warningLine("… and " + (lines.length - WARNINGS_SHOWN) + " more."));
@@ -87,9 +158,13 @@ function showNames() {
 }
 
 // The text typed or pasted: the design takes it when the reader does, or
-// when it is blank (no list).
+// when it is blank (no list). A table with other columns than the list had
+// takes the columns its header's words give.
 function typeNames(text) {
-  if (text.trim() === "" || !readNames(text, state.namesLine).refused) setNames({ namesText: text });
+  const before = namesOf(state)?.table?.titles;
+  let namesColumns = state.namesColumns;
+  if (namesColumns && JSON.stringify(readNames(text, state.namesLine, "").table?.titles) !== JSON.stringify(before)) namesColumns = "";
+  if (text.trim() === "" || !readNames(text, state.namesLine, namesColumns).refused) setNames({ namesText: text, namesColumns });
   showNames();
 }
 
@@ -100,8 +175,12 @@ function addNames() {
     return;
   }
   const list = namesOf(state);
-  if (!list || list.refused) {
+  if (!list || !state.namesText.trim()) {
     showError("The names list is empty: paste names, one a line, or open a .txt or .csv file.");
+    return;
+  }
+  if (list.refused) {
+    showError("Not added: " + list.refused);
     return;
   }
   // A sheet entry open in the editor has taken the list already.
@@ -125,17 +204,21 @@ function addNames() {
 }
 
 // A file's list replaces the text only when it holds names; the work on the
-// sheet and in the panel stays as it was otherwise.
+// sheet and in the panel stays as it was otherwise. Its columns are those its
+// header's words give. Names that lost letters are said at once.
 async function openNamesFile(file) {
-  const list = readNamesFile(new Uint8Array(await file.arrayBuffer()), state.namesLine);
+  const list = readNamesFile(new Uint8Array(await file.arrayBuffer()), state.namesLine, "");
   if (list.refused) {
     showError("Could not use " + file.name + ": " + list.refused);
     return;
   }
-  opened = { text: list.note ? list.text : null, words: file.name + ": " + list.note };
-  setNames({ namesText: list.text });
+  const words = [list.note, list.lost].filter(Boolean).map((w) => file.name + ": " + w);
+  opened = { text: words.length ? list.text : null, words };
+  setNames({ namesText: list.text, namesColumns: "" });
   recordStep();
-  showMessage("Opened " + file.name + " · " + plural(list.rows.length, "name") + (list.note ? " (" + list.note.replace(/\.$/, "") + ")" : ""));
+  const done = "Opened " + file.name + " · " + plural(list.rows.length, "name");
+  if (list.lost) showError(done + ". " + list.lost);
+  else showMessage(done + (list.note ? " (it was not saved as UTF-8)" : ""));
 }
 
 export function init() {
@@ -153,6 +236,7 @@ export function init() {
     if (Object.hasOwn(NAME_LINES, e.target.value)) setNames({ namesLine: e.target.value });
   });
   byId("namesShrink").addEventListener("change", (e) => setNames({ namesShrink: e.target.checked }));
+  for (const [line, id] of Object.entries(COLUMN_SELECTS)) byId(id).addEventListener("change", (e) => chooseColumn(line, e.target.value));
   const input = byId("namesFile");
   byId("namesPick").addEventListener("click", () => input.click());
   input.addEventListener("change", () => {
