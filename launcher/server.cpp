@@ -332,6 +332,8 @@ Handler draftHandler(DraftStore& store) {
         } else if (req.method() == http::verb::get || req.method() == http::verb::head) {
             if (whole) answer = {405, "the draft is read a file at a time."};
             else answer = store.read(name, bytes, manifest ? &saved : nullptr);
+            // No draft is no fault: the page asks at every start.
+            if (manifest && answer.status == 404) answer = {204, {}};
         } else if (req.method() == http::verb::put) {
             if (whole) answer = {405, "the draft is written a file at a time."};
             else answer = manifest ? store.putManifest(req.body()) : store.putPicture(name, req.body());

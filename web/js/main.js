@@ -10,6 +10,7 @@ import * as fonts from "./units/fonts.js";
 import * as fileNames from "./units/file-names.js";
 import * as names from "./units/names.js";
 import * as version from "./units/version.js";
+import * as pictureHeader from "./units/picture-header.js";
 import * as stateModule from "./state/state.js";
 import * as history from "./state/history.js";
 import * as actions from "./state/actions.js";
@@ -49,13 +50,14 @@ import * as pdfExport from "./files/pdf-export.js";
 import * as testPage from "./files/test-page.js";
 import * as zip from "./files/zip.js";
 import * as job from "./files/job.js";
+import * as draft from "./files/draft.js";
 
 // The views watch the state in the order they are set up here: the steps'
 // panels are switched first, so a canvas shown by a change measures its box
 // after the change has shown it.
 const fontsLoaded = text.loadFonts();
 for (const m of [message, about, controlLimits, nav, sizeCards, editor, placement, fill, samples, textControls,
-  namesPanel, sheetList, sheetPreview, paperControls, arrangement, gestures, pdfExport, testPage, job, printPrep]) {
+  namesPanel, sheetList, sheetPreview, paperControls, arrangement, gestures, pdfExport, testPage, job, draft, printPrep]) {
   m.init();
 }
 
@@ -70,10 +72,10 @@ else setTimeout(pictureWorkers.startPool, 500);
 // record and every module's exports under the module's name.
 window.badgeway = {
   state: stateModule.state,
-  units, numbers, sizes, papers, ranges, fonts, fileNames, names, version,
+  units, numbers, sizes, papers, ranges, fonts, fileNames, names, version, pictureHeader,
   stateModule, history, actions,
   layout, paper, sheet, pictures, artwork, text, printResolution, printRaster, printPrep, pictureWorkers,
   message, about, screen, controlLimits, nav, sizeCards, editor, placement, fill, samples, textControls,
   namesPanel, addPictures, sheetList, sheetPreview, paperControls, arrangement, gestures,
-  download, pdfWriter, pdfDocument, pageStream, pdfExport, testPage, zip, job,
+  download, pdfWriter, pdfDocument, pageStream, pdfExport, testPage, zip, job, draft,
 };
