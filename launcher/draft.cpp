@@ -134,7 +134,7 @@ std::error_code syncFolder(const fs::path& folder) {
 
 bool holdLock(const fs::path& file) {
     // Never closed: the lock ends with the process, a crash included.
-    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    int fd = ::open(file.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return false;
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
     ::close(fd);
@@ -225,8 +225,6 @@ DraftAnswer DraftStore::putManifest(std::string_view body) {
     if (body.size() > manifestLimit) return fits(manifestName, body.size());
     if (!namedPictures(body, names)) return {400, "the job's list is damaged."};
     std::lock_guard<std::mutex> lock(mutex_);
-    DraftAnswer claimed = claim();
-    if (claimed.status != 200) return claimed;
     std::error_code ec;
     std::string missing;
     for (const std::string& name : names)
@@ -234,6 +232,8 @@ DraftAnswer DraftStore::putManifest(std::string_view body) {
     // The page sends the pictures first; one removed since (by Start fresh)
     // is sent again when it hears which.
     if (!missing.empty()) return {409, missing};
+    DraftAnswer claimed = claim();
+    if (claimed.status != 200) return claimed;
     ec = writeFile(std::string(manifestName), body);
     if (ec) return failure(ec);
 
