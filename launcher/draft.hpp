@@ -7,14 +7,11 @@
 // the manifest no longer names go only once the manifest that drops them is
 // in place, so a crash at any point leaves the last good draft whole.
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <system_error>
-
-namespace fs = std::filesystem;
 
 constexpr std::uint64_t manifestLimit = 4ull * 1024 * 1024;
 constexpr std::uint64_t pictureLimit = 200ull * 1024 * 1024;
@@ -28,17 +25,8 @@ bool isPictureName(std::string_view name);
 // The draft's folder: %LOCALAPPDATA%\Badgeway\draft on Windows, else
 // $XDG_STATE_HOME/badgeway/draft (~/.local/state/badgeway/draft). Not made
 // here: nothing is written before the first change.
-fs::path draftFolder(std::error_code& ec);
-
-// Platform steps, one function each.
-// Writes `bytes` to a new or emptied `file` and flushes them to the disk.
-std::error_code writeSynced(const fs::path& file, std::string_view bytes);
-// Renames `from` over `to`, replacing it in one step.
-std::error_code replaceFile(const fs::path& from, const fs::path& to);
-// Flushes a folder's list of names (POSIX; Windows' rename needs none).
-std::error_code syncFolder(const fs::path& folder);
-// Takes the lock `file` for the rest of the process; false if another holds it.
-bool holdLock(const fs::path& file);
+// The path is UTF-8.
+std::string draftFolder(std::error_code& ec);
 
 // An answer to a draft request: an HTTP status and, for a refusal, its reason
 // in the page's words.
@@ -52,7 +40,7 @@ public:
     // `journal` hears each step that touches the disk ("write", "rename",
     // "sync", "remove") with the file's name, in order.
     using Journal = std::function<void(std::string_view step, const std::string& name)>;
-    explicit DraftStore(fs::path folder, Journal journal = {});
+    explicit DraftStore(std::string folder, Journal journal = {});
 
     // Keeps a picture under its name, which must be the SHA-256 of its bytes.
     DraftAnswer putPicture(std::string_view name, std::string_view bytes);
@@ -67,7 +55,7 @@ public:
     // Whether a body of `size` bytes may be added.
     DraftAnswer fits(std::string_view name, std::uint64_t size);
 
-    const fs::path& folder() const { return folder_; }
+    const std::string& folder() const { return folder_; }
 
 private:
     DraftAnswer claim();
@@ -76,7 +64,7 @@ private:
     std::uint64_t kept();
 
     std::mutex mutex_;
-    fs::path folder_;
+    std::string folder_;
     Journal journal_;
     bool claimed_ = false;
 };

@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<DraftStore> draft;
     if (keepDraft) {
         std::error_code draftError;
-        fs::path folder = draftFolder(draftError);
+        std::string folder = draftFolder(draftError);
         if (!draftError) door.token = makeToken(draftError);
         if (draftError) std::printf("Badgeway keeps no draft of the work: %s\n", draftError.message().c_str());
         else draft = std::make_unique<DraftStore>(folder);

@@ -2,11 +2,15 @@
 // removals, its refusals, and what it leaves when a write fails.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
 #include "draft.hpp"
 #include "sha256.hpp"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -48,7 +52,7 @@ TEST(Sha256, KnownDigests) {
 TEST(DraftStore, WritesThenRenamesAndRemovesDroppedPicturesOnlyAfterTheManifest) {
     Folder folder;
     Steps steps;
-    DraftStore store(folder.draft, [&](std::string_view step, const std::string& name) {
+    DraftStore store(folder.draft.string(), [&](std::string_view step, const std::string& name) {
         steps.push_back(std::string(step) + " " + name);
     });
     std::string a = "first picture", b = "second picture";
@@ -88,7 +92,7 @@ TEST(DraftStore, WritesThenRenamesAndRemovesDroppedPicturesOnlyAfterTheManifest)
 
 TEST(DraftStore, RefusesWhatItCannotKeepAndKeepsTheLastGoodDraft) {
     Folder folder;
-    DraftStore store(folder.draft);
+    DraftStore store(folder.draft.string());
     std::string a = "picture";
     std::string ha = sha256Hex(a);
     ASSERT_EQ(store.putPicture(ha, a).status, 204u);
@@ -135,7 +139,7 @@ TEST(DraftStore, RefusesWhatItCannotKeepAndKeepsTheLastGoodDraft) {
 
 TEST(DraftStore, ASecondProgramLeavesTheFirstOnesDraftAlone) {
     Folder folder;
-    DraftStore first(folder.draft), second(folder.draft);
+    DraftStore first(folder.draft.string()), second(folder.draft.string());
     std::string a = "picture";
     ASSERT_EQ(first.putPicture(sha256Hex(a), a).status, 204u);
     DraftAnswer refused = second.putManifest(manifestOf({}));
@@ -151,12 +155,12 @@ TEST(DraftFolder, FollowsTheBaseDirectoryRules) {
     std::error_code ec;
     setenv("HOME", "/home/u", 1);
     setenv("XDG_STATE_HOME", "/var/state", 1);
-    EXPECT_EQ(draftFolder(ec), fs::path("/var/state/badgeway/draft"));
+    EXPECT_EQ(draftFolder(ec), "/var/state/badgeway/draft");
     // A relative one is to be ignored.
     setenv("XDG_STATE_HOME", "state", 1);
-    EXPECT_EQ(draftFolder(ec), fs::path("/home/u/.local/state/badgeway/draft"));
+    EXPECT_EQ(draftFolder(ec), "/home/u/.local/state/badgeway/draft");
     unsetenv("XDG_STATE_HOME");
-    EXPECT_EQ(draftFolder(ec), fs::path("/home/u/.local/state/badgeway/draft"));
+    EXPECT_EQ(draftFolder(ec), "/home/u/.local/state/badgeway/draft");
     EXPECT_FALSE(ec);
     unsetenv("HOME");
     draftFolder(ec);
