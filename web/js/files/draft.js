@@ -201,6 +201,10 @@ async function restore(draft) {
   openWork(job);
   for (const n of draft.names) kept.add(n);
   keptManifest = draft.body;
+  // The work as opened numbers its pictures as the draft did: their names
+  // are known without reading them again.
+  const { text, pictures } = jobManifest(state);
+  if (text === draft.jobText) pictures.forEach((pic, i) => hashes.set(pic, Promise.resolve(draft.names[i])));
   showState("Saved");
   showMessage("Your work is back as you left it.");
 }
