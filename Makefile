@@ -132,6 +132,7 @@ bench: setup-bench
 	BADGEWAY_BIN=$(BUILD)/badgeway node bench/picture-memory.js
 	node bench/sheet-counts.mjs
 	BADGEWAY_BIN=$(BUILD)/badgeway node bench/names.js
+	BADGEWAY_BIN=$(BUILD)/badgeway node bench/open-work.js
 
 clean:
 	rm -rf $(BUILD) $(BUILD_WIN) $(BUILD_DIST) $(BUILD_DIST_WIN) $(DIST)

@@ -2,26 +2,45 @@
 // opens it in the default browser.
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <thread>
 
 #include "browser.hpp"
+#include "door.hpp"
+#include "draft.hpp"
 #include "embedded.hpp"
 #include "fatal.hpp"
 #include "server.hpp"
 #include "version.hpp"
 
+// The embedded page with the start's secret in it, kept for the process's
+// life: answers point at its bytes.
+FileTree withPage(const FileTree& web, const std::string& page) {
+    std::vector<FileTree::File> files = web.files();
+    for (FileTree::File& f : files)
+        if (f.path == "index.html") f.bytes = page;
+    return FileTree(std::move(files));
+}
+
 int main(int argc, char** argv) {
-    // No argument is how everyone starts it; an argument is a question for the console.
+    // No argument is how everyone starts it; an argument is a question for the
+    // console, or --no-draft for a run that keeps nothing on disk.
+    bool keepDraft = true;
     if (argc > 1) {
-        if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        std::string_view arg = argc == 2 ? argv[1] : "";
+        if (arg == "--version") {
             std::printf("Badgeway %s\n", BADGEWAY_VERSION);
             return 0;
         }
-        std::fputs("Usage: badgeway [--version] (with no argument it serves the page and opens the browser)\n",
-                   stderr);
-        return 2;
+        if (arg != "--no-draft") {
+            std::fputs("Usage: badgeway [--version | --no-draft] (with no argument it serves the page, keeps a draft "
+                       "of the work and opens the browser)\n",
+                       stderr);
+            return 2;
+        }
+        keepDraft = false;
     }
 
     std::error_code treeError;
@@ -36,8 +55,23 @@ int main(int argc, char** argv) {
     if (ec) fatal("Badgeway could not open a local port: %v", ec);
     std::string address = "http://127.0.0.1:" + std::to_string(port) + "/";
 
+    // The draft is only kept with a secret to guard it and a folder to keep it in.
+    Door door{port, {}};
+    std::unique_ptr<DraftStore> draft;
+    if (keepDraft) {
+        std::error_code draftError;
+        std::string folder = draftFolder(draftError);
+        if (!draftError) door.token = makeToken(draftError);
+        if (draftError) std::printf("Badgeway keeps no draft of the work: %s\n", draftError.message().c_str());
+        else draft = std::make_unique<DraftStore>(folder);
+    }
+    const FileTree::File* index = web.find("index.html");
+    static const std::string page = pageWithToken(index ? index->bytes : std::string_view(), door.token);
+    web = withPage(web, page);
+
     Router router;
     router.handle("/", withNoCache(fileHandler(std::move(web))));
+    if (draft) router.handle("/draft/", withNoCache(draftHandler(*draft)));
 
     // The listener is already bound, so a browser that asks before serving
     // starts waits in its queue.
@@ -49,6 +83,6 @@ int main(int argc, char** argv) {
     std::printf("Badgeway is running at %s\nClose this window to quit.\n", address.c_str());
     std::fflush(stdout);
 
-    ec = serve(io, *listener, std::ref(router));
+    ec = serve(io, *listener, std::ref(router), door, draftBodyRule(draft.get()));
     fatal("Badgeway could not accept connections: %v", ec);
 }

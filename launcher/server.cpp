@@ -8,6 +8,8 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
 
+#include "draft.hpp"
+
 #ifndef _WIN32
 #include <fcntl.h>
 #endif
@@ -19,7 +21,8 @@ namespace {
 
 // A request line and headers beyond this are refused; the page needs none.
 constexpr std::uint32_t headerLimit = 16 * 1024;
-// Bodies are read and discarded; nothing the page sends has one.
+// Bodies other than the draft's are read and discarded; nothing else the
+// page sends has one.
 constexpr std::uint64_t bodyLimit = 1024 * 1024;
 // After the system refuses a new descriptor, wait this long before accepting
 // again instead of spinning on the same refusal.
@@ -30,8 +33,7 @@ constexpr std::string_view notAllowedText = "405 method not allowed\n";
 constexpr std::string_view badRequestText = "400 bad request\n";
 constexpr std::string_view tooLargeText = "413 request entity too large\n";
 constexpr std::string_view headersTooLargeText = "431 request header fields too large\n";
-
-beast::span<const char> bytes(std::string_view s) { return {s.data(), s.size()}; }
+constexpr std::string_view forbiddenText = "403 forbidden\n";
 
 bool endsWith(std::string_view s, std::string_view tail) {
     return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
@@ -41,7 +43,7 @@ void plainText(Response& res, http::status status, std::string_view text) {
     res.result(status);
     res.set(http::field::content_type, "text/plain; charset=utf-8");
     res.set("X-Content-Type-Options", "nosniff");
-    res.body() = bytes(text);
+    res.body() = text;
 }
 
 void notFound(Response& res) {
@@ -69,8 +71,9 @@ bool isParseError(const beast::error_code& ec) {
 
 class Session : public std::enable_shared_from_this<Session> {
 public:
-    Session(tcp::socket socket, const Handler& handler, std::chrono::steady_clock::duration timeout)
-        : stream_(std::move(socket)), handler_(handler), timeout_(timeout) {}
+    Session(tcp::socket socket, const Handler& handler, const Door& door, const BodyRule& bodyRule,
+            std::chrono::steady_clock::duration timeout)
+        : stream_(std::move(socket)), handler_(handler), door_(door), bodyRule_(bodyRule), timeout_(timeout) {}
 
     void start() { read(); }
 
@@ -86,15 +89,41 @@ private:
     void read() {
         parser_.emplace();
         parser_->header_limit(headerLimit);
-        parser_->body_limit(bodyLimit);
+        // The largest any route takes, so the header is read whole; each
+        // request is held to its own once its header is read.
+        parser_->body_limit(pictureLimit);
         // One deadline for the whole request, so a client that sends a byte
         // now and then cannot hold the connection for ever.
+        stream_.expires_after(timeout_);
+        http::async_read_header(stream_, buffer_, *parser_,
+                                beast::bind_front_handler(&Session::onHeader, shared_from_this()));
+    }
+
+    // Who asks, and how much they may send, is decided before any of the body
+    // is read, let alone kept.
+    void onHeader(beast::error_code ec, std::size_t) {
+        if (ec == http::error::end_of_stream) return close();
+        if (isParseError(ec)) return reject(ec);
+        if (ec) return;
+        const auto& header = parser_->get().base();
+        http::status door = admit(header, door_);
+        if (door == http::status::bad_request) return refuse(door, badRequestText);
+        if (door != http::status::ok) return refuse(door, forbiddenText);
+        BodyAllowance allowed = bodyRule_(header);
+        if (allowed.status != 200) {
+            refusal_ = allowed.text;
+            return refuse(static_cast<http::status>(allowed.status), refusal_);
+        }
+        if (parser_->content_length() && *parser_->content_length() > allowed.limit) {
+            return refuse(http::status::payload_too_large, tooLargeText);
+        }
+        parser_->body_limit(allowed.limit);
+        // The body gets its own deadline once the header is in.
         stream_.expires_after(timeout_);
         http::async_read(stream_, buffer_, *parser_, beast::bind_front_handler(&Session::onRead, shared_from_this()));
     }
 
     void onRead(beast::error_code ec, std::size_t) {
-        if (ec == http::error::end_of_stream) return close();
         if (isParseError(ec)) return reject(ec);
         // A timeout or a dropped connection: nobody is left to answer.
         if (ec) return;
@@ -103,11 +132,15 @@ private:
         res_ = {};
         res_.version(req.version());
         res_.keep_alive(req.keep_alive());
-        res_.set(http::field::server, "Badgeway");
+        guarded(res_);
         bool head = req.method() == http::verb::head;
-        if (head || req.method() == http::verb::get) {
+        std::string_view target(req.target().data(), req.target().size());
+        bool draftWrite = isDraftTarget(target) && (req.method() == http::verb::put || req.method() == http::verb::delete_);
+        if (head || req.method() == http::verb::get || draftWrite) {
             handler_(req, res_);
         } else {
+            // No preflight is answered and no CORS header sent: another
+            // site's page can never send the draft's header.
             plainText(res_, http::status::method_not_allowed, notAllowedText);
             res_.set(http::field::allow, "GET, HEAD");
         }
@@ -115,21 +148,34 @@ private:
         send(head);
     }
 
-    void reject(beast::error_code ec) {
-        // What follows a request that cannot be parsed cannot be trusted
-        // either: answer and close.
+    // Every answer, the page's first: no other site may show it in a frame.
+    static void guarded(Response& res) {
+        res.set(http::field::server, "Badgeway");
+        res.set("X-Frame-Options", "DENY");
+        res.set("Content-Security-Policy", "frame-ancestors 'none'");
+    }
+
+    // Refuses a request from its header alone; its body, if any, is never
+    // read, so the connection closes after the answer.
+    void refuse(http::status status, std::string_view text) {
         res_ = {};
         res_.version(11);
-        res_.set(http::field::server, "Badgeway");
-        if (ec == http::error::header_limit)
-            plainText(res_, http::status::request_header_fields_too_large, headersTooLargeText);
-        else if (ec == http::error::body_limit)
-            plainText(res_, http::status::payload_too_large, tooLargeText);
-        else
-            plainText(res_, http::status::bad_request, badRequestText);
+        guarded(res_);
+        plainText(res_, status, text);
         res_.keep_alive(false);
         res_.prepare_payload();
         send(false);
+    }
+
+    void reject(beast::error_code ec) {
+        // What follows a request that cannot be parsed cannot be trusted
+        // either: answer and close.
+        if (ec == http::error::header_limit)
+            refuse(http::status::request_header_fields_too_large, headersTooLargeText);
+        else if (ec == http::error::body_limit)
+            refuse(http::status::payload_too_large, tooLargeText);
+        else
+            refuse(http::status::bad_request, badRequestText);
     }
 
     // HEAD sends GET's header, Content-Length included, and no body. The body
@@ -165,25 +211,34 @@ private:
     beast::tcp_stream stream_;
     beast::flat_buffer buffer_;
     const Handler& handler_;
+    const Door& door_;
+    const BodyRule& bodyRule_;
     std::chrono::steady_clock::duration timeout_;
     std::optional<http::request_parser<http::string_body>> parser_;
+    std::string refusal_;
     Response res_;
-    std::optional<http::response_serializer<http::span_body<const char>>> serializer_;
+    std::optional<http::response_serializer<AnswerBody>> serializer_;
 };
 
 class Listener {
 public:
     // Accepted connections are dealt out in turn to `loops`, the first of
     // which accepts.
-    Listener(std::vector<asio::io_context*> loops, tcp::acceptor& acceptor, const Handler& handler,
-             std::chrono::steady_clock::duration timeout)
-        : loops_(std::move(loops)), acceptor_(acceptor), handler_(handler), timeout_(timeout), pause_(*loops_[0]) {}
+    Listener(std::vector<asio::io_context*> loops, tcp::acceptor& acceptor, const Handler& handler, const Door& door,
+             const BodyRule& bodyRule, std::chrono::steady_clock::duration timeout)
+        : loops_(std::move(loops)),
+          acceptor_(acceptor),
+          handler_(handler),
+          door_(door),
+          bodyRule_(bodyRule),
+          timeout_(timeout),
+          pause_(*loops_[0]) {}
 
     void accept() {
         asio::io_context& loop = *loops_[next_++ % loops_.size()];
         acceptor_.async_accept(loop, [this](beast::error_code ec, tcp::socket socket) {
             if (!ec) {
-                std::make_shared<Session>(std::move(socket), handler_, timeout_)->start();
+                std::make_shared<Session>(std::move(socket), handler_, door_, bodyRule_, timeout_)->start();
                 return accept();
             }
             // A connection reset before it was taken, or no descriptor free
@@ -207,6 +262,8 @@ private:
     std::size_t next_ = 0;
     tcp::acceptor& acceptor_;
     const Handler& handler_;
+    const Door& door_;
+    const BodyRule& bodyRule_;
     std::chrono::steady_clock::duration timeout_;
     asio::steady_timer pause_;
     boost::system::error_code result_;
@@ -257,7 +314,60 @@ Handler fileHandler(FileTree tree) {
         }
         res.result(http::status::ok);
         res.set(http::field::content_type, contentType(file->path));
-        res.body() = bytes(file->bytes);
+        res.body() = file->bytes;
+    };
+}
+
+Handler draftHandler(DraftStore& store) {
+    return [&store](const Request& req, Response& res) {
+        std::string_view target(req.target().data(), req.target().size());
+        std::string_view name = target.substr(7);
+        DraftAnswer answer;
+        std::string bytes;
+        long long saved = 0;
+        bool whole = name.empty();
+        bool manifest = name == manifestName;
+        if (!whole && !manifest && !isPictureName(name)) {
+            answer = {404, "no such file in the draft."};
+        } else if (req.method() == http::verb::get || req.method() == http::verb::head) {
+            if (whole) answer = {405, "the draft is read a file at a time."};
+            else answer = store.read(name, bytes, manifest ? &saved : nullptr);
+            // No draft is no fault: the page asks at every start.
+            if (manifest && answer.status == 404) answer = {204, {}};
+        } else if (req.method() == http::verb::put) {
+            if (whole) answer = {405, "the draft is written a file at a time."};
+            else answer = manifest ? store.putManifest(req.body()) : store.putPicture(name, req.body());
+        } else {
+            answer = whole ? store.clear() : DraftAnswer{405, "only the whole draft is removed."};
+        }
+        res.result(static_cast<http::status>(answer.status));
+        if (answer.status == 405) res.set(http::field::allow, whole ? "DELETE" : "GET, HEAD, PUT");
+        if (answer.status == 200) {
+            res.set(http::field::content_type, "application/octet-stream");
+            if (manifest) res.set("X-Badgeway-Saved", std::to_string(saved));
+            res.body().own(std::move(bytes));
+        } else if (answer.status != 204) {
+            res.set(http::field::content_type, "text/plain; charset=utf-8");
+            res.set("X-Content-Type-Options", "nosniff");
+            res.body().own(std::move(answer.text));
+        }
+    };
+}
+
+BodyRule draftBodyRule(DraftStore* store) {
+    return [store](const http::request_header<>& h) -> BodyAllowance {
+        std::string_view target(h.target().data(), h.target().size());
+        if (!store || !isDraftTarget(target) || h.method() != http::verb::put) return {bodyLimit, 200, {}};
+        std::string_view name = target.substr(7);
+        if (name != manifestName && !isPictureName(name)) return {bodyLimit, 200, {}};
+        std::uint64_t limit = name == manifestName ? manifestLimit : pictureLimit;
+        auto length = h.find(http::field::content_length);
+        if (length != h.end()) {
+            std::uint64_t size = std::strtoull(std::string(length->value()).c_str(), nullptr, 10);
+            DraftAnswer fit = store->fits(name, size);
+            if (fit.status != 200) return {limit, fit.status, fit.text};
+        }
+        return {limit, 200, {}};
     };
 }
 
@@ -293,8 +403,8 @@ std::optional<tcp::acceptor> listenLoopback(asio::io_context& io, boost::system:
     return acceptor;
 }
 
-boost::system::error_code serve(asio::io_context& io, tcp::acceptor& acceptor, Handler handler,
-                                std::chrono::steady_clock::duration timeout) {
+boost::system::error_code serve(asio::io_context& io, tcp::acceptor& acceptor, Handler handler, Door door,
+                                BodyRule bodyRule, std::chrono::steady_clock::duration timeout) {
     // The calling thread serves, with one more thread and event loop for each
     // further core. A connection stays on the loop it was given, so nothing
     // is shared between threads but what is read-only.
@@ -317,7 +427,7 @@ boost::system::error_code serve(asio::io_context& io, tcp::acceptor& acceptor, H
             loops.push_back(helpers.back().get());
         }
     }
-    Listener listener(loops, acceptor, handler, timeout);
+    Listener listener(loops, acceptor, handler, door, bodyRule, timeout);
     listener.accept();
     std::vector<std::thread> threads;
     for (auto& helper : helpers)

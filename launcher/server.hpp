@@ -3,6 +3,7 @@
 // embedded tree wrapped by withNoCache, and an asynchronous HTTP/1.1 server.
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,15 +14,52 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/http.hpp>
 
+#include "door.hpp"
 #include "embedded.hpp"
+
+class DraftStore;
 
 namespace http = boost::beast::http;
 using tcp = boost::asio::ip::tcp;
 
 using Request = http::request<http::string_body>;
-// Every body the server sends is bytes that outlive it (the embedded files and
-// constant texts), so answers point at them instead of copying them.
-using Response = http::response<http::span_body<const char>>;
+
+// An answer's body: most are bytes that outlive it (the embedded files and
+// constant texts), pointed at instead of copied; a file of the draft is read
+// for its answer and held by it.
+struct AnswerBody {
+    struct value_type {
+        std::string_view view;
+        std::shared_ptr<const std::string> owned;
+        value_type& operator=(std::string_view bytes) {
+            view = bytes;
+            owned.reset();
+            return *this;
+        }
+        void own(std::string bytes) {
+            owned = std::make_shared<const std::string>(std::move(bytes));
+            view = *owned;
+        }
+    };
+    static std::uint64_t size(const value_type& v) { return v.view.size(); }
+
+    class writer {
+    public:
+        using const_buffers_type = boost::asio::const_buffer;
+        template <bool isRequest, class Fields>
+        writer(const http::header<isRequest, Fields>&, const value_type& v) : bytes_(v.view) {}
+        void init(boost::beast::error_code& ec) { ec = {}; }
+        boost::optional<std::pair<const_buffers_type, bool>> get(boost::beast::error_code& ec) {
+            ec = {};
+            return {{const_buffers_type(bytes_.data(), bytes_.size()), false}};
+        }
+
+    private:
+        std::string_view bytes_;
+    };
+};
+
+using Response = http::response<AnswerBody>;
 using Handler = std::function<void(const Request&, Response&)>;
 
 // Sets "Cache-Control: no-store" and passes on to `next`.
@@ -30,6 +68,23 @@ Handler withNoCache(Handler next);
 // Serves the files of `tree`: a folder's path answers with its index.html, the
 // path of an index.html in the tree is sent to "./", anything else is 404.
 Handler fileHandler(FileTree tree);
+
+// The draft's requests below /draft/: GET, PUT and DELETE of "manifest",
+// GET and PUT of a picture by its SHA-256, DELETE of "/draft/" for the whole.
+Handler draftHandler(DraftStore& store);
+
+// The largest body a request may carry, decided from its header before the
+// body is read; a status other than 200 refuses it with `text`.
+struct BodyAllowance {
+    std::uint64_t limit = 0;
+    unsigned status = 200;
+    std::string text;
+};
+using BodyRule = std::function<BodyAllowance(const http::request_header<>&)>;
+
+// The draft's limits (manifest, picture, the draft in all) for its own
+// requests; 1 MB for any other, whose bodies are read and dropped.
+BodyRule draftBodyRule(DraftStore* store);
 
 // The content type for a file name, from its extension.
 std::string contentType(std::string_view path);
@@ -52,8 +107,11 @@ std::optional<tcp::acceptor> listenLoopback(boost::asio::io_context& io, boost::
 constexpr std::chrono::steady_clock::duration idleTimeout = std::chrono::seconds(30);
 
 // Accepts and serves connections on `acceptor` until accepting fails, or at
-// once if no descriptor is left for a connection; returns that error.
+// once if no descriptor is left for a connection; returns that error. Each
+// request is let in by `door` (see admit) and its body held to `bodyRule`
+// before the body is read; every answer forbids framing the page.
 // Connections are served concurrently, on the calling thread (running `io`)
 // and one more thread for each further core the descriptors allow.
-boost::system::error_code serve(boost::asio::io_context& io, tcp::acceptor& acceptor, Handler handler,
+boost::system::error_code serve(boost::asio::io_context& io, tcp::acceptor& acceptor, Handler handler, Door door,
+                                BodyRule bodyRule = draftBodyRule(nullptr),
                                 std::chrono::steady_clock::duration timeout = idleTimeout);

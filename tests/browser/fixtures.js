@@ -12,10 +12,12 @@ const binary = process.env.BADGEWAY_BIN || path.join(root, 'build', 'badgeway');
 // Stand-in openers first on PATH, so the program's own browser start opens nothing.
 const quietPath = `${path.join(__dirname, 'quiet-opener')}:${process.env.PATH}`;
 
-// Starts the program and resolves with { url, proc } once it has printed its address.
-function startProgram() {
+// Starts the program and resolves with { url, proc } once it has printed its
+// address. Without a draft unless `args` say otherwise: tests that share one
+// program must not be offered each other's work.
+function startProgram({ args = ['--no-draft'], env = {} } = {}) {
   return new Promise((resolve, reject) => {
-    const proc = spawn(binary, [], { env: { ...process.env, PATH: quietPath }, stdio: ['ignore', 'pipe', 'pipe'] });
+    const proc = spawn(binary, args, { env: { ...process.env, PATH: quietPath, ...env }, stdio: ['ignore', 'pipe', 'pipe'] });
     let out = '';
     const timer = setTimeout(() => reject(new Error(`no address from ${binary}: ${out}`)), 10_000);
     proc.on('error', reject);

@@ -12,7 +12,7 @@ async function showStep(page, tab) {
 
 // [file name, its bytes, the reason the banner gives].
 async function hostileJobs() {
-  const { archive, stored, deflated, oneDesignJob, NOT_A_JOB } = await import('../node/job-files.mjs');
+  const { archive, stored, deflated, oneDesignJob, png, NOT_A_JOB } = await import('../node/job-files.mjs');
   const { manifest, sample, pictureFile } = await oneDesignJob();
   const json = (change) => {
     const m = JSON.parse(JSON.stringify(manifest));
@@ -26,7 +26,12 @@ async function hostileJobs() {
   return [
     ['deep.badgeway', archive([deflated('job.json', Buffer.from('['.repeat(1e6) + ']'.repeat(1e6)))]), NOT_A_JOB],
     ['bomb.badgeway', archive([json(() => {}), bomb(sample.length)]), 'the file is damaged.'],
-    ['bomb-2gb.badgeway', archive([json(() => {}), bomb(2 ** 31 - 100_000)]), 'the file is damaged.'],
+    // Said to be past 200 MB, it is refused from the archive's list before any of it is unpacked.
+    ['bomb-2gb.badgeway', archive([json(() => {}), bomb(2 ** 31 - 100_000)]),
+      `its picture ${pictureFile} cannot be opened: it is larger than 200 MB.`],
+    // A small file whose header declares 24000 × 24000 pixels: refused before it is decoded.
+    ['huge.badgeway', archive([json(() => {}), deflated(pictureFile, png(24000, 24000, 0))]),
+      `its picture ${pictureFile} cannot be opened: it is 24000 × 24000 pixels, more than 200 megapixels.`],
     ['repeated.badgeway', archive([json((m) => { for (let i = 0; i < 2000; i++) m.pictures.push({ ...m.pictures[0], name: `${i}.png` }); }), stored(pictureFile, sample)]),
       'its list of pictures is damaged.'],
     ['long.badgeway', archive([deflated('job.json', Buffer.from(JSON.stringify({ ...manifest, sizeId: 'x'.repeat(2 ** 22) }))), stored(pictureFile, sample)]),

@@ -23,7 +23,7 @@ import time
 import unittest
 import zipfile
 
-from launcher_e2e import ROOT, get, opener_dir, project_version, read_record, read_until
+from launcher_e2e import ROOT, get, opener_dir, project_version, read_record, read_until, served_page
 
 VERSION = project_version()
 ZIP = f"Badgeway-{VERSION}-windows-x64.zip"
@@ -33,7 +33,7 @@ BUILDS = {"linux": os.path.join(ROOT, "build-dist"), "windows": os.path.join(ROO
 TEXTS = ["LICENSE.txt", "README.txt", "THIRD-PARTY.txt"]
 LINUX_MESSAGE = re.compile(rb"Badgeway is running at http://127\.0\.0\.1:(\d+)/\nClose this window to quit\.\n")
 WINDOWS_MESSAGE = re.compile(rb"Badgeway is running at http://127\.0\.0\.1:(\d+)/\r\nClose this window to quit\.\r\n")
-USAGE = rb"Usage: badgeway \[--version\][^\r\n]*"
+USAGE = rb"Usage: badgeway \[--version \| --no-draft\][^\r\n]*"
 # Wine's first start in a new prefix can take a minute and more on a busy machine.
 FIRST_START = 120
 
@@ -216,7 +216,7 @@ class Archives(unittest.TestCase):
         port = int(LINUX_MESSAGE.search(out).group(1))
         status, headers, body = get(port)
         self.assertEqual((status, headers["Content-Type"]), (200, "text/html; charset=utf-8"))
-        self.assertEqual(body, page("linux"))
+        self.assertEqual(served_page(body), page("linux"))
         record = read_record(opener, wait=5)
         self.assertIsNotNone(record, "the browser was not started")
         self.assertEqual(record[1], f"http://127.0.0.1:{port}/")
@@ -265,9 +265,9 @@ class Archives(unittest.TestCase):
         port = int(WINDOWS_MESSAGE.search(out).group(1))
         status, headers, body = get(port)
         self.assertEqual((status, headers["Content-Type"]), (200, "text/html; charset=utf-8"))
-        self.assertEqual(body, page("windows"))
+        self.assertEqual(served_page(body), page("windows"))
         # Both builds serve the very same page.
-        self.assertEqual(body, page("linux"))
+        self.assertEqual(served_page(body), page("linux"))
         record = read_record(opener, wait=20)
         self.assertIsNotNone(record, "the browser was not started")
         self.assertEqual(record[1], f"http://127.0.0.1:{port}/")

@@ -3,6 +3,7 @@
 Run one case with: BADGEWAY_BIN=build/badgeway BADGEWAY_PAGE=build/web/index.html \
     python3 -m unittest tests/e2e/launcher_e2e.py -k two_instances
 """
+import hashlib
 import http.client
 import os
 import re
@@ -48,6 +49,20 @@ def project_version():
 def page_bytes():
     with open(PAGE, "rb") as f:
         return f.read()
+
+
+TOKEN = re.compile(rb'(<meta name="badgeway-token" content=")([0-9a-f]{32})?(")')
+
+
+def served_page(body):
+    """The page as served, its secret taken out, so it compares with the built page."""
+    return TOKEN.sub(rb"\1\3", body, count=1)
+
+
+def token_of(body):
+    """The secret the program put in the page it served, or "" for none."""
+    m = TOKEN.search(body)
+    return (m.group(2) or b"").decode() if m else None
 
 
 def opener_dir(test):
@@ -107,11 +122,17 @@ def assert_fatal_line(test, err, prefix):
 class Program:
     """The built program with PATH set to `path`, stopped at the end of the test."""
 
-    def __init__(self, test, path, limit_files=None):
-        env = dict(os.environ, PATH=path)
+    def __init__(self, test, path, limit_files=None, args=(), state_home=None):
+        # A folder of its own for the draft, unless the test names one.
+        if state_home is None:
+            tmp = tempfile.TemporaryDirectory(prefix="badgeway-state-")
+            test.addCleanup(tmp.cleanup)
+            state_home = tmp.name
+        self.state_home = state_home
+        env = dict(os.environ, PATH=path, XDG_STATE_HOME=state_home)
         # Standard input is open, so the descriptors a limit leaves are counted
         # the same however the tests are run.
-        self.proc = subprocess.Popen([BINARY], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+        self.proc = subprocess.Popen([BINARY, *args], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                      stderr=subprocess.PIPE, preexec_fn=files_limit(limit_files))
         self.started = time.time()
         test.addCleanup(self.stop)
@@ -138,6 +159,52 @@ def get(port, path="/", method="GET"):
         conn.close()
 
 
+MB = 1024 * 1024
+
+
+def sha256(data):
+    return hashlib.sha256(data).hexdigest()
+
+
+def ask(port, method, target, headers, body=b"", length=None):
+    """Status and body of one request sent as given ("{port}" in a header
+    filled in), with `length` as its Content-Length if given, on a fresh
+    connection; (None, b"") when the program closes it without an answer."""
+    lines = [f"{method} {target} HTTP/1.1"]
+    for name, value in headers.items():
+        lines.append(f"{name}: {value}".replace("{port}", str(port)))
+    lines += [f"Content-Length: {len(body) if length is None else length}", "Connection: close", "", ""]
+    with socket.create_connection(("127.0.0.1", port), timeout=45) as s:
+        s.sendall("\r\n".join(lines).encode() + body)
+        data = b""
+        while chunk := s.recv(65536):
+            data += chunk
+    if not data:
+        return None, b""
+    head, _, rest = data.partition(b"\r\n\r\n")
+    return int(head.split()[1]), rest
+
+
+def draft_files(state_home):
+    """Every file below the state folder, with its bytes."""
+    found = {}
+    for folder, _, names in os.walk(state_home):
+        for name in names:
+            path = os.path.join(folder, name)
+            with open(path, "rb") as f:
+                found[os.path.relpath(path, state_home)] = f.read()
+    return found
+
+
+def keep_draft(test, port, token, pictures, job):
+    """Keeps a draft of `pictures` (bytes) and `job` (job.json's text) as the page does."""
+    own = {"Host": "127.0.0.1:{port}", "X-Badgeway-Token": token}
+    for picture in pictures:
+        test.assertEqual(ask(port, "PUT", "/draft/" + sha256(picture), own, picture)[0], 204)
+    manifest = "".join(sha256(p) + "\n" for p in pictures) + "\n" + job
+    test.assertEqual(ask(port, "PUT", "/draft/manifest", own, manifest.encode())[0], 204)
+
+
 class Launcher(unittest.TestCase):
     def test_console_message_and_page_at_the_printed_port(self):
         program = Program(self, opener_dir(self))
@@ -145,7 +212,7 @@ class Launcher(unittest.TestCase):
         status, headers, body = get(program.port)
         self.assertEqual((status, headers["Content-Type"], headers["Cache-Control"]),
                          (200, "text/html; charset=utf-8", "no-store"))
-        self.assertEqual(body, page_bytes())
+        self.assertEqual(served_page(body), page_bytes())
         self.assertEqual(get(program.port, "/favicon.ico")[0], 404)
         # Requests print nothing.
         self.assertEqual(program.stop(), (b"", b""))
@@ -171,14 +238,14 @@ class Launcher(unittest.TestCase):
         second = Program(self, folder)
         self.assertNotEqual(first.port, second.port)
         for program in (first, second):
-            self.assertEqual(get(program.port)[2], page_bytes())
+            self.assertEqual(served_page(get(program.port)[2]), page_bytes())
 
     def test_without_an_opener_it_serves_and_stays_quiet(self):
         empty = tempfile.TemporaryDirectory(prefix="badgeway-empty-")
         self.addCleanup(empty.cleanup)
         program = Program(self, empty.name)
         time.sleep(0.5)  # past the browser task
-        self.assertEqual(get(program.port)[2], page_bytes())
+        self.assertEqual(served_page(get(program.port)[2]), page_bytes())
         self.assertEqual(program.stop(), (b"", b""))
 
     def test_no_loopback_port_is_fatal_and_starts_no_browser(self):
@@ -218,7 +285,7 @@ sys.stdout.buffer.write(repr((r.returncode, r.stdout, r.stderr)).encode())
                 else:
                     # One line of usage on standard error, nothing on standard output.
                     self.assertEqual(done.stdout, b"")
-                    self.assertRegex(done.stderr, rb"\AUsage: badgeway \[--version\][^\n]*\n\Z")
+                    self.assertRegex(done.stderr, rb"\AUsage: badgeway \[--version \| --no-draft\][^\n]*\n\Z")
         self.assertIsNone(read_record(folder, wait=0.5), "a browser was started")
 
     def test_fifty_idle_connections_do_not_delay_a_fresh_get(self):
@@ -231,7 +298,7 @@ sys.stdout.buffer.write(repr((r.returncode, r.stdout, r.stderr)).encode())
             idle.append(s)
         self.addCleanup(lambda: [s.close() for s in idle])
         status, _, body = get(program.port)
-        self.assertEqual((status, body), (200, page_bytes()))
+        self.assertEqual((status, served_page(body)), (200, page_bytes()))
 
     def test_running_out_of_descriptors_is_fatal_at_start_and_passes_while_serving(self):
         # With 4 descriptors the event loop cannot make its own, with 7 none is
@@ -253,6 +320,97 @@ sys.stdout.buffer.write(repr((r.returncode, r.stdout, r.stderr)).encode())
                     s.close()
                 self.assertEqual(get(program.port)[0], 200)
                 self.assertIsNone(program.proc.poll())
+
+    def test_hostile_requests_are_refused_and_write_nothing(self):
+        program = Program(self, opener_dir(self))
+        token = token_of(get(program.port)[2])
+        self.assertRegex(token, r"\A[0-9a-f]{32}\Z")
+        picture = b"picture bytes"
+        name = sha256(picture)
+        host = {"Host": "127.0.0.1:{port}"}
+        own = {**host, "X-Badgeway-Token": token}
+        cases = [
+            ("wrong Host", "GET", "/", {"Host": "example.com"}, picture, None, 403),
+            ("a rebinding host name", "PUT", f"/draft/{name}", {**own, "Host": "attacker.example:{port}"}, picture, None, 403),
+            ("no Host", "GET", "/", {}, b"", None, 400),
+            ("no token", "PUT", f"/draft/{name}", host, picture, None, 403),
+            ("a wrong token", "PUT", f"/draft/{name}", {**own, "X-Badgeway-Token": "0" * 32}, picture, None, 403),
+            ("another Origin", "PUT", f"/draft/{name}", {**own, "Origin": "http://attacker.example"}, picture, None, 403),
+            ("a preflight", "OPTIONS", "/draft/manifest", {**host, "Origin": "http://attacker.example",
+             "Access-Control-Request-Method": "PUT", "Access-Control-Request-Headers": "x-badgeway-token"}, b"", None, 403),
+            ("a path that is not a hash", "PUT", "/draft/job.json", own, picture, None, 404),
+            ("..", "PUT", "/draft/../../../tmp/x", own, picture, None, 404),
+            ("an escaped ..", "PUT", "/draft/%2e%2e%2f%2e%2e%2fx", own, picture, None, 404),
+            ("bytes that are not their hash", "PUT", "/draft/" + sha256(b"other"), own, picture, None, 400),
+            ("a manifest naming a picture not kept", "PUT", "/draft/manifest", own, f"{name}\n\n{{}}".encode(), None, 409),
+            ("a manifest past 4 MB", "PUT", "/draft/manifest", own, b"", 4 * MB + 1, 413),
+            ("a picture past 200 MB", "PUT", f"/draft/{name}", own, b"", 200 * MB + 1, 413),
+            ("a draft past 4 GB", "PUT", f"/draft/{name}", own, b"", 4096 * MB + 1, 413),
+            ("a body on a page request", "GET", "/", host, b"", 2 * MB, 413),
+        ]
+        for case, method, target, headers, body, length, status in cases:
+            with self.subTest(case):
+                got, text = ask(program.port, method, target, headers, body, length)
+                self.assertEqual(got, status, text)
+                self.assertEqual(draft_files(program.state_home), {})
+        # The secret is given out in the page alone, never on the console.
+        rest, err = program.stop()
+        self.assertNotIn(token.encode(), program.stdout + rest + err)
+
+    def test_a_slow_body_is_dropped_and_nothing_written(self):
+        program = Program(self, opener_dir(self))
+        token = token_of(get(program.port)[2])
+        picture = bytes(range(100))
+        with socket.create_connection(("127.0.0.1", program.port), timeout=60) as s:
+            s.sendall(f"PUT /draft/{sha256(picture)} HTTP/1.1\r\nHost: 127.0.0.1:{program.port}\r\n"
+                      f"X-Badgeway-Token: {token}\r\nContent-Length: 100\r\n\r\n".encode() + picture[:10])
+            # Meanwhile others are served.
+            self.assertEqual(get(program.port)[0], 200)
+            # The body's deadline passes and the connection is closed without a word.
+            self.assertEqual(s.recv(1), b"")
+        self.assertEqual(draft_files(program.state_home), {})
+
+    def test_no_draft_keeps_nothing_and_gives_no_secret(self):
+        program = Program(self, opener_dir(self), args=["--no-draft"])
+        self.assertEqual(token_of(get(program.port)[2]), "")
+        for token in ("", "0" * 32):
+            own = {"Host": "127.0.0.1:{port}", "X-Badgeway-Token": token}
+            self.assertEqual(ask(program.port, "PUT", "/draft/manifest", own, b"\n{}")[0], 403)
+            self.assertEqual(ask(program.port, "GET", "/draft/manifest", own)[0], 403)
+        self.assertEqual(draft_files(program.state_home), {})
+
+    def test_a_full_disk_or_a_read_only_folder_keeps_the_last_good_draft(self):
+        state_home = tempfile.mkdtemp(prefix="badgeway-small-disk-")
+        self.addCleanup(os.rmdir, state_home)
+        if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=1m", "tmpfs", state_home], capture_output=True).returncode:
+            self.skipTest("a small disk needs mount, as root")
+        self.addCleanup(subprocess.run, ["umount", state_home])
+        program = Program(self, opener_dir(self), state_home=state_home)
+        token = token_of(get(program.port)[2])
+        own = {"Host": "127.0.0.1:{port}", "X-Badgeway-Token": token}
+        first = b"first picture"
+        keep_draft(self, program.port, token, [first], '{"format": 1}\n')
+        good = draft_files(state_home)
+
+        def read_only():
+            subprocess.run(["mount", "-o", "remount,ro", state_home], check=True)
+            self.addCleanup(subprocess.run, ["mount", "-o", "remount,rw", state_home])
+            return ask(program.port, "PUT", "/draft/manifest", own, f"{sha256(first)}\n\n{{}}".encode())
+
+        big = os.urandom(2 * MB)
+        cases = [
+            ("a full disk", lambda: ask(program.port, "PUT", "/draft/" + sha256(big), own, big), 507, b"the disk is full"),
+            ("a read-only folder", read_only, 500, b"cannot be written"),
+        ]
+        for case, request, status, reason in cases:
+            with self.subTest(case):
+                got, text = request()
+                self.assertEqual(got, status)
+                self.assertIn(reason, text)
+                self.assertIn(state_home.encode(), text)
+                self.assertEqual(draft_files(state_home), good)
+        self.assertEqual(ask(program.port, "GET", "/draft/manifest", own)[1],
+                         good[os.path.join("badgeway", "draft", "manifest")])
 
 
 if __name__ == "__main__":

@@ -1,8 +1,10 @@
-"""badgeway.exe under Wine: its console message and the same HTTP surface.
+"""badgeway.exe under Wine: its console message, the same HTTP surface, and
+the draft kept in the user's local application data.
 
 BADGEWAY_EXE names the Windows build, BADGEWAY_PAGE the page it must serve.
 Each run makes a Wine prefix of its own in a temporary folder and removes it.
 """
+import glob
 import os
 import re
 import shutil
@@ -11,7 +13,8 @@ import sys
 import tempfile
 import unittest
 
-from launcher_e2e import PAGE, get, opener_dir, page_bytes, read_record, read_until
+from launcher_e2e import (PAGE, get, keep_draft, opener_dir, page_bytes, read_record, read_until, served_page, sha256,
+                          token_of)
 
 EXE = os.environ.get("BADGEWAY_EXE", "build-win/badgeway.exe")
 # The C runtime writes Windows line ends to a console or a pipe.
@@ -45,6 +48,8 @@ class WindowsBuild(unittest.TestCase):
         address = f"http://127.0.0.1:{port}/"
 
         page = page_bytes()
+        # The page as served carries the start's secret, 32 hex digits.
+        served = len(page) + 32
         text = "text/plain; charset=utf-8"
         cases = [
             ("GET", "/", 200, page, "text/html; charset=utf-8", "no-store", None),
@@ -57,11 +62,23 @@ class WindowsBuild(unittest.TestCase):
             with self.subTest(method=method, path=path):
                 got_status, headers, got_body = get(port, path, method)
                 self.assertEqual(got_status, status)
-                self.assertEqual(got_body, body, f"not the bytes of {PAGE}: are both builds from the same sources?")
+                self.assertEqual(served_page(got_body), body,
+                                 f"not the bytes of {PAGE}: are both builds from the same sources?")
                 self.assertEqual(headers.get("Content-Type"), ctype)
                 self.assertEqual(headers.get("Cache-Control"), cache)
                 self.assertEqual(headers.get("Location"), location)
-                self.assertEqual(headers.get("Content-Length"), str(len(page if method == "HEAD" else body)))
+                self.assertEqual(headers.get("Content-Length"), str(served if path == "/" else len(body)))
+                self.assertEqual(headers.get("X-Frame-Options"), "DENY")
+
+        # The draft goes to %LOCALAPPDATA%\Badgeway\draft\, written and renamed there.
+        token = token_of(get(port)[2])
+        picture = b"a picture kept under Wine"
+        keep_draft(self, port, token, [picture], '{"format": 1}\n')
+        folders = glob.glob(os.path.join(self.prefix, "drive_c", "users", "*", "AppData", "Local", "Badgeway", "draft"))
+        self.assertEqual(len(folders), 1, "no draft folder in the local application data")
+        self.assertEqual(sorted(os.listdir(folders[0])), sorted([sha256(picture), "manifest"]))
+        with open(os.path.join(folders[0], "manifest"), "rb") as f:
+            self.assertEqual(f.read(), f"{sha256(picture)}\n\n{{\"format\": 1}}\n".encode())
 
         # cmd /c start "" <address> reached the opener with the address intact.
         record = read_record(folder, wait=20)

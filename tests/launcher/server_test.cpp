@@ -38,7 +38,9 @@ public:
         acceptor_ = listenLoopback(io_, ec);
         EXPECT_FALSE(ec) << ec.message();
         port_ = acceptor_->local_endpoint().port();
-        thread_ = std::thread([this, timeout] { serve(io_, *acceptor_, std::cref(router_), timeout); });
+        thread_ = std::thread([this, timeout] {
+            serve(io_, *acceptor_, std::cref(router_), Door{port_, {}}, draftBodyRule(nullptr), timeout);
+        });
     }
     ~TestServer() {
         io_.stop();
@@ -61,14 +63,22 @@ using Answer = http::response<http::string_body>;
 class Client {
 public:
     // A small `receiveBuffer` makes a client that is slow to take what it is sent.
-    explicit Client(unsigned short port, int receiveBuffer = 0) {
+    explicit Client(unsigned short port, int receiveBuffer = 0) : port_(port) {
         socket_.open(tcp::v4());
         if (receiveBuffer) socket_.set_option(asio::socket_base::receive_buffer_size(receiveBuffer));
         socket_.connect({asio::ip::make_address_v4("127.0.0.1"), port});
         timeval limit{5, 0};
         setsockopt(socket_.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     }
-    void send(std::string_view bytes) { asio::write(socket_, asio::buffer(bytes.data(), bytes.size())); }
+    // "{host}" in a request stands for the server's own address, "{port}" for its port.
+    void send(std::string_view request) {
+        std::string bytes(request);
+        for (auto [mark, with] : {std::pair<std::string, std::string>{"{host}", "127.0.0.1:{port}"},
+                                  {"{port}", std::to_string(port_)}})
+            for (auto at = bytes.find(mark); at != std::string::npos; at = bytes.find(mark))
+                bytes.replace(at, mark.size(), with);
+        asio::write(socket_, asio::buffer(bytes.data(), bytes.size()));
+    }
     Answer read(bool head = false) {
         http::response_parser<http::string_body> parser;
         parser.body_limit(16 * 1024 * 1024);
@@ -91,13 +101,14 @@ public:
     }
 
 private:
+    unsigned short port_;
     asio::io_context io_;
     tcp::socket socket_{io_};
     beast::flat_buffer buffer_;
 };
 
 std::string get(std::string_view target) {
-    return "GET " + std::string(target) + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    return "GET " + std::string(target) + " HTTP/1.1\r\nHost: {host}\r\n\r\n";
 }
 
 std::string header(const Answer& a, http::field f) {
@@ -135,9 +146,9 @@ TEST_F(ServerTest, AnswersTheHttpSurface) {
         {get("/favicon.ico"), 404, "404 page not found\n", text, absent, absent, absent},
         {get("/web/index.html"), 404, "404 page not found\n", text, absent, absent, absent},
         {get("/%2e%2e/web/index.html"), 404, "404 page not found\n", text, absent, absent, absent},
-        {"POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\n\r\nabc", 405, "405 method not allowed\n", text, absent,
+        {"POST / HTTP/1.1\r\nHost: {host}\r\nContent-Length: 3\r\n\r\nabc", 405, "405 method not allowed\n", text, absent,
          absent, "GET, HEAD"},
-        {"DELETE /index.html HTTP/1.1\r\nHost: x\r\n\r\n", 405, "405 method not allowed\n", text, absent, absent,
+        {"DELETE /index.html HTTP/1.1\r\nHost: {host}\r\n\r\n", 405, "405 method not allowed\n", text, absent, absent,
          "GET, HEAD"},
     };
     // One keep-alive connection for all of them: every answer leaves it usable.
@@ -160,7 +171,7 @@ TEST_F(ServerTest, HeadAnswersLikeGetWithoutTheBody) {
     for (std::string target : {"/", "/index.html", "/favicon.ico"}) {
         SCOPED_TRACE(target);
         Answer got = client.ask(get(target));
-        Answer head = client.ask("HEAD " + target + " HTTP/1.1\r\nHost: x\r\n\r\n", true);
+        Answer head = client.ask("HEAD " + target + " HTTP/1.1\r\nHost: {host}\r\n\r\n", true);
         EXPECT_EQ(head.result(), got.result());
         EXPECT_TRUE(head.body().empty());
         for (auto f : {http::field::content_type, http::field::content_length, http::field::cache_control,
@@ -187,7 +198,7 @@ TEST_F(ServerTest, KeepsConnectionsAliveAndAnswersPipelinedRequestsInOrder) {
     for (int i = 0; i < 150; ++i) ASSERT_EQ(slow.read().body(), pageFile()) << "answer " << i;
 
     // HTTP/1.0 without keep-alive, or a request to close: answer, then close.
-    for (std::string request : {"GET / HTTP/1.0\r\n\r\n", "GET / HTTP/1.1\r\nConnection: close\r\n\r\n"}) {
+    for (std::string request : {"GET / HTTP/1.0\r\nHost: {host}\r\n\r\n", "GET / HTTP/1.1\r\nHost: {host}\r\nConnection: close\r\n\r\n"}) {
         Client once(server->port());
         EXPECT_EQ(once.ask(request).result(), http::status::ok);
         EXPECT_TRUE(once.closed());
@@ -207,7 +218,7 @@ TEST_F(ServerTest, RefusesMalformedRequestsAndGoesOnServing) {
         {"header without a colon", "GET / HTTP/1.1\r\nHost 127.0.0.1\r\n\r\n", 400},
         {"bad content length", "GET / HTTP/1.1\r\nContent-Length: x\r\n\r\n", 400},
         {"oversized headers", "GET / HTTP/1.1\r\nX-Big: " + std::string(64 * 1024, 'a') + "\r\n\r\n", 431},
-        {"oversized body", "POST / HTTP/1.1\r\nContent-Length: 100000000\r\n\r\n", 413},
+        {"oversized body", "POST / HTTP/1.1\r\nHost: {host}\r\nContent-Length: 100000000\r\n\r\n", 413},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -241,7 +252,7 @@ TEST_F(ServerTest, IdleAndSlowConnectionsDoNotHoldUpOthers) {
     Client fresh(server->port());
     EXPECT_EQ(fresh.ask(get("/")).body(), pageFile());
     // The slow ones can still finish their requests.
-    waiting[1]->send("0.0.1\r\n\r\n");
+    waiting[1]->send("0.0.1:{port}\r\n\r\n");
     EXPECT_EQ(waiting[1]->read().result(), http::status::ok);
 }
 
@@ -255,6 +266,56 @@ TEST(ServerTimeout, ClosesIdleAndUnfinishedConnections) {
     EXPECT_TRUE(idle.closed());
     EXPECT_TRUE(half.closed());
     EXPECT_TRUE(between.closed());
+}
+
+// Only the page's own address is let in: another Host (a rebinding page's
+// name) or Origin is refused, no preflight is answered, and the page may not
+// be framed. This server keeps no draft, so every draft request is refused.
+TEST_F(ServerTest, LetsInOnlyThePagesOwnAddress) {
+    const struct {
+        const char* name;
+        std::string request;
+        unsigned status;
+    } cases[] = {
+        {"own address", "GET / HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n\r\n", 200},
+        {"localhost", "GET / HTTP/1.1\r\nHost: LocalHost:{port}\r\n\r\n", 200},
+        {"own origin", "GET / HTTP/1.1\r\nHost: {host}\r\nOrigin: http://127.0.0.1:{port}\r\n\r\n", 200},
+        {"no Host", "GET / HTTP/1.0\r\n\r\n", 400},
+        {"rebinding name", "GET / HTTP/1.1\r\nHost: attacker.example:{port}\r\n\r\n", 403},
+        {"another port", "GET / HTTP/1.1\r\nHost: 127.0.0.1:1\r\n\r\n", 403},
+        {"no port", "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 403},
+        {"another origin", "GET / HTTP/1.1\r\nHost: {host}\r\nOrigin: http://attacker.example\r\n\r\n", 403},
+        {"null origin", "GET / HTTP/1.1\r\nHost: {host}\r\nOrigin: null\r\n\r\n", 403},
+        {"preflight", "OPTIONS /draft/manifest HTTP/1.1\r\nHost: {host}\r\nAccess-Control-Request-Method: PUT\r\n\r\n", 403},
+        {"preflight of the page", "OPTIONS / HTTP/1.1\r\nHost: {host}\r\n\r\n", 405},
+        {"draft without a draft", "GET /draft/manifest HTTP/1.1\r\nHost: {host}\r\nX-Badgeway-Token: \r\n\r\n", 403},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Client client(server->port());
+        Answer a = client.ask(c.request);
+        EXPECT_EQ(a.result_int(), c.status);
+        EXPECT_EQ(header(a, http::field::access_control_allow_origin), "(absent)");
+        EXPECT_EQ(a["X-Frame-Options"], "DENY");
+        EXPECT_EQ(a["Content-Security-Policy"], "frame-ancestors 'none'");
+    }
+}
+
+TEST(Door, SecretsAndTheirPlaceInThePage) {
+    std::error_code ec;
+    std::string a = makeToken(ec), b = makeToken(ec);
+    EXPECT_FALSE(ec);
+    EXPECT_EQ(a.size(), 32u);
+    EXPECT_EQ(a.find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(sameSecret(a, a));
+    EXPECT_FALSE(sameSecret(a, b));
+    EXPECT_FALSE(sameSecret(a, a.substr(0, 31)));
+    EXPECT_FALSE(sameSecret(a, ""));
+    EXPECT_EQ(pageWithToken("<head><meta name=\"badgeway-token\" content=\"\"></head>", "00ff"),
+              "<head><meta name=\"badgeway-token\" content=\"00ff\"></head>");
+    // The built page has the place for it.
+    EXPECT_NE(pageWithToken(pageFile(), "00ff").find("content=\"00ff\""), std::string::npos);
 }
 
 TEST(WithNoCache, ReplacesAnyCacheControlAndPassesTheRequestOn) {

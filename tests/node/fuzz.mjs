@@ -402,6 +402,7 @@ const JOB_REASONS = [
   /^it has two designs named .+\.$/,
   /^the picture .+ that it names is missing\.$/,
   /^its picture .+ cannot be read as a picture\.$/,
+  /^its picture .+ cannot be opened: it is (larger than 200 MB|\d+ × \d+ pixels, more than 200 megapixels)\.$/,
 ];
 export const REASON_LENGTH = 240;
 

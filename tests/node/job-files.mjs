@@ -220,6 +220,12 @@ export async function badJobFiles() {
     b.writeUInt32LE(0x90000000, b.lastIndexOf(Buffer.from([0x50, 0x4b, 0x01, 0x02])) + 24);
     return new Blob([b]);
   };
+  // The picture's stated unpacked size, just past the 200 MB a picture may have.
+  const oversized = () => {
+    const b = Buffer.from(job);
+    b.writeUInt32LE(200 * 1024 * 1024 + 1, b.lastIndexOf(Buffer.from([0x50, 0x4b, 0x01, 0x02])) + 24);
+    return new Blob([b]);
+  };
   // A byte of the picture changed: its check sum no longer matches.
   const damaged = () => {
     const b = Buffer.from(job);
@@ -260,6 +266,9 @@ export async function badJobFiles() {
     ["a font not in the page", withJson((m) => { m.designs[0].textFont = "comic"; }), "Design 1's text is out of range: Unknown font: comic"],
     ["an entry with neither picture nor text", withJson((m) => { m.designs[0].picture = null; }), "Design 1's picture is missing."],
     ["more than 2 GB unpacked", inflated(), "it would take more than 2 GB to open."],
+    ["a picture over 200 MB", oversized(), `its picture ${pictureFile} cannot be opened: it is larger than 200 MB.`],
+    ["a small picture of 400 megapixels", zipOf([["job.json", JSON.stringify(manifest)], [pictureFile, png(20000, 20000, 0)]]),
+      `its picture ${pictureFile} cannot be opened: it is 20000 × 20000 pixels, more than 200 megapixels.`],
     // Found by the fuzzer: a file of 1 kB whose job.json nests a million deep
     // took seconds to parse. Nor does a job.json of megabytes parse quickly.
     ["job.json nested a million deep", new Blob([archive([deflated("job.json", Buffer.from("[".repeat(1e6) + "]".repeat(1e6)))])]), NOT_A_JOB],

@@ -11,6 +11,7 @@ import * as fileNames from "./units/file-names.js";
 import * as names from "./units/names.js";
 import * as version from "./units/version.js";
 import * as edgeFills from "./units/edge-fills.js";
+import * as pictureHeader from "./units/picture-header.js";
 import * as stateModule from "./state/state.js";
 import * as history from "./state/history.js";
 import * as actions from "./state/actions.js";
@@ -62,6 +63,7 @@ import * as cutPictures from "./files/cut-pictures.js";
 import * as png from "./files/png.js";
 import * as zip from "./files/zip.js";
 import * as job from "./files/job.js";
+import * as draft from "./files/draft.js";
 
 // The views watch the state in the order they are set up here: the steps'
 // panels are switched first, so a canvas shown by a change measures its box
@@ -69,7 +71,7 @@ import * as job from "./files/job.js";
 const fontsLoaded = text.loadFonts();
 for (const m of [message, about, controlLimits, nav, sizeCards, editor, placement, fill, edgeFillChoice, adjust, samples,
   textControls, namesPanel, namePreview, paste, sheetList, sheetPreview, paperControls, arrangement, output, gestures, pdfExport,
-  testPage, cutKit, cutPictures, job, printPrep]) {
+  testPage, cutKit, cutPictures, job, draft, printPrep]) {
   m.init();
 }
 
@@ -84,10 +86,10 @@ else setTimeout(pictureWorkers.startPool, 500);
 // record and every module's exports under the module's name.
 window.badgeway = {
   state: stateModule.state,
-  units, numbers, sizes, papers, ranges, fonts, fileNames, names, version, edgeFills,
+  units, numbers, sizes, papers, ranges, fonts, fileNames, names, version, edgeFills, pictureHeader,
   stateModule, history, actions,
   layout, marks, paper, sheet, pictures, artwork, text, edgeFill, adjustments, printResolution, printRaster, printPrep, pictureWorkers,
   message, about, screen, controlLimits, nav, sizeCards, editor, placement, fill, edgeFillChoice, adjust, samples,
   textControls, namesPanel, namePreview, addPictures, paste, sheetList, sheetPreview, paperControls, arrangement, output, gestures,
-  download, pdfWriter, pdfDocument, pageStream, pdfExport, testPage, cutFiles, cutKit, cutPictures, png, zip, job,
+  download, pdfWriter, pdfDocument, pageStream, pdfExport, testPage, cutFiles, cutKit, cutPictures, png, zip, job, draft,
 };

@@ -12,6 +12,8 @@ import { openWork } from "../state/actions.js";
 import { sheetFault } from "../draw/sheet.js";
 import { textError } from "../draw/text.js";
 import { pictureFromBlob } from "../draw/pictures.js";
+import { printCopyScale } from "../draw/print-raster.js";
+import { pictureTooLarge } from "../units/picture-header.js";
 import { showMessage, showProgress, showError, hideMessage } from "../views/message.js";
 import { offerDownload } from "./download.js";
 import { readZip, zipBlob } from "./zip.js";
@@ -26,7 +28,7 @@ import { readZip, zipBlob } from "./zip.js";
 
 const JOB_FORMAT = 1;
 const JOB_EXTENSION = ".badgeway";
-const JOB_MANIFEST = "job.json";
+export const JOB_MANIFEST = "job.json";
 
 // job.json as Badgeway writes it nests four deep and takes a few hundred bytes
 // a design. One of many megabytes, or nested thousands deep, would hold the
@@ -235,17 +237,27 @@ export function checkJob(json) {
 }
 
 // Reads and checks a whole job file (a Blob). Resolves with the values to put
-// in `state`, each picture made a record by `decode` (blob, name), which
-// rejects for a file that is no picture; rejects with a jobProblem naming the
-// first thing wrong. Changes nothing. `progress` (n, count) hears of each
-// picture as it starts on it.
+// in `state`, each picture made a record by `decode` (blob, name, forEditor,
+// printScale, as pictureFromBlob), which rejects for a file that is no
+// picture; rejects with a jobProblem naming the first thing wrong. Changes
+// nothing. `progress` (n, count) hears of each picture as it is read.
 export async function readJob(file, decode = pictureFromBlob, progress = null) {
   let zip;
-  let json;
   try {
     zip = await readZip(file);
-    if (!zip.names.includes(JOB_MANIFEST) || zip.size(JOB_MANIFEST) > JOB_MANIFEST_LIMIT) throw jobProblem(NOT_A_JOB);
-    const text = new TextDecoder("utf-8", { fatal: true }).decode(await zip.read(JOB_MANIFEST));
+  } catch (e) {
+    throw jobProblem(ZIP_REASONS[e.zipReason] || NOT_A_JOB);
+  }
+  return readJobFrom(zip, decode, progress);
+}
+
+// The same from any archive of named files ({ names, size(name), read(name) }
+// as a ZIP or the draft gives them), by the same rules.
+export async function readJobFrom(archive, decode = pictureFromBlob, progress = null) {
+  let json;
+  try {
+    if (!archive.names.includes(JOB_MANIFEST) || archive.size(JOB_MANIFEST) > JOB_MANIFEST_LIMIT) throw jobProblem(NOT_A_JOB);
+    const text = new TextDecoder("utf-8", { fatal: true }).decode(await archive.read(JOB_MANIFEST));
     if (nestsDeeper(text, JOB_NESTING_LIMIT)) throw jobProblem(NOT_A_JOB);
     try {
       json = JSON.parse(text);
@@ -258,23 +270,40 @@ export async function readJob(file, decode = pictureFromBlob, progress = null) {
     throw jobProblem(NOT_A_JOB);
   }
   const job = checkJob(json);
-  const records = [];
-  for (const p of job.pictures) {
-    if (progress) progress(records.length + 1, job.pictures.length);
-    if (!zip.names.includes(p.file)) throw jobProblem(`the picture ${shortened(p.file, NAME_LIMIT)} that it names is missing.`);
+  const size = sizeOf(job.fields);
+  // The zoom a picture's print copy is made for: its first design's.
+  const zooms = [];
+  for (const d of [...job.designs, job.current]) if (d.img !== null && zooms[d.img] === undefined) zooms[d.img] = d.zoom;
+  const decoding = [];
+  for (const [i, p] of job.pictures.entries()) {
+    if (progress) progress(i + 1, job.pictures.length);
+    const file = shortened(p.file, NAME_LIMIT);
+    if (!archive.names.includes(p.file)) throw jobProblem(`the picture ${file} that it names is missing.`);
+    // A picture too large to open is refused from the archive's list, before it is unpacked.
+    let tooLarge = pictureTooLarge(archive.size(p.file), null);
+    if (tooLarge) throw jobProblem(`its picture ${file} cannot be opened: ${tooLarge}.`);
     let bytes;
     try {
-      bytes = await zip.read(p.file);
+      bytes = await archive.read(p.file);
     } catch (e) {
-      throw jobProblem(ZIP_REASONS[e.zipReason] || ZIP_REASONS.damaged);
+      throw jobProblem(e.jobReason || ZIP_REASONS[e.zipReason] || ZIP_REASONS.damaged);
     }
+    // And one whose header declares more pixels than a page can hold, before it is decoded.
+    tooLarge = pictureTooLarge(bytes.length, bytes);
+    if (tooLarge) throw jobProblem(`its picture ${file} cannot be opened: ${tooLarge}.`);
     const name = typeof p.name === "string" ? p.name : p.file;
     const type = typeof p.type === "string" ? p.type : "";
-    try {
-      records.push(await decode(new Blob([bytes], { type }), name));
-    } catch {
-      throw jobProblem(`its picture ${shortened(p.file, NAME_LIMIT)} cannot be read as a picture.`);
-    }
+    // Decoded side by side as a batch of added pictures is, each with the
+    // copy its print raster starts from; the current design's for the editor.
+    const printScale = zooms[i] === undefined ? null : (shown) => printCopyScale(shown, size, zooms[i]);
+    decoding.push(decode(new Blob([bytes], { type }), name, i === job.current.img, printScale).then(
+      (record) => ({ record }), () => ({ failed: file })));
+  }
+  const records = [];
+  for (const pending of decoding) {
+    const { record, failed } = await pending;
+    if (failed !== undefined) throw jobProblem(`its picture ${failed} cannot be read as a picture.`);
+    records.push(record);
   }
   const withPicture = (d) => ({ ...d, img: d.img === null ? null : records[d.img] });
   return { fields: job.fields, current: withPicture(job.current), designs: job.designs.map(withPicture) };
@@ -293,9 +322,9 @@ export function jobPictureFile(n, pic) {
   return `pictures/${n}-${base}${/\.[a-z0-9]{2,5}$/i.test(base) ? "" : ext}`;
 }
 
-// The job of a record (the state) as job.json and the original picture
-// files, in one ZIP.
-export async function jobBlob(s) {
+// A record's job.json, as text, with its pictures in the order it numbers
+// them and each one's file name in a job: what a job file and the draft hold.
+export function jobManifest(s) {
   const pictures = [];
   const numbers = new Map();
   const designToJob = (d) => {
@@ -320,10 +349,19 @@ export async function jobBlob(s) {
   const designs = s.sheet.map((e) => ({ name: e.name, qty: e.qty, ...designToJob(e) }));
   json.current = designToJob(s);
   json.designs = designs;
-  const files = pictures.map((pic, i) => ({ pic, name: jobPictureFile(i + 1, pic) }));
-  json.pictures = files.map((f) => ({ file: f.name, name: f.pic.name, type: f.pic.blob.type }));
-  const entries = [{ name: JOB_MANIFEST, bytes: new TextEncoder().encode(JSON.stringify(json, null, 2) + "\n") }];
-  for (const f of files) entries.push({ name: f.name, bytes: new Uint8Array(await f.pic.blob.arrayBuffer()) });
+  const files = pictures.map((pic, i) => jobPictureFile(i + 1, pic));
+  json.pictures = pictures.map((pic, i) => ({ file: files[i], name: pic.name, type: pic.blob.type }));
+  return { text: JSON.stringify(json, null, 2) + "\n", pictures, files };
+}
+
+// The job of a record (the state) as job.json and the original picture
+// files, in one ZIP.
+export async function jobBlob(s) {
+  const { text, pictures, files } = jobManifest(s);
+  const entries = [{ name: JOB_MANIFEST, bytes: new TextEncoder().encode(text) }];
+  for (const [i, pic] of pictures.entries()) {
+    entries.push({ name: files[i], bytes: new Uint8Array(await pic.blob.arrayBuffer()) });
+  }
   return zipBlob(entries);
 }
 

@@ -1,0 +1,70 @@
+#pragma once
+// The draft: the last work the page sent, kept in the user's own data folder
+// so that it survives a closed tab, a crash and a restart. It holds the
+// manifest (the list of picture names, then job.json as "Save job" writes
+// it) and each picture once, named by its SHA-256. Every file is written to a
+// temporary file in the same folder, flushed and renamed into place; pictures
+// the manifest no longer names go only once the manifest that drops them is
+// in place, so a crash at any point leaves the last good draft whole.
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+constexpr std::uint64_t manifestLimit = 4ull * 1024 * 1024;
+constexpr std::uint64_t pictureLimit = 200ull * 1024 * 1024;
+constexpr std::uint64_t draftLimit = 4ull * 1024 * 1024 * 1024;
+constexpr std::string_view manifestName = "manifest";
+
+// Whether `name` can be a picture's: 64 lower-case hex digits, nothing else,
+// so no path of the request ever reaches the file system.
+bool isPictureName(std::string_view name);
+
+// The draft's folder: %LOCALAPPDATA%\Badgeway\draft on Windows, else
+// $XDG_STATE_HOME/badgeway/draft (~/.local/state/badgeway/draft). Not made
+// here: nothing is written before the first change.
+// The path is UTF-8.
+std::string draftFolder(std::error_code& ec);
+
+// An answer to a draft request: an HTTP status and, for a refusal, its reason
+// in the page's words.
+struct DraftAnswer {
+    unsigned status = 200;
+    std::string text;
+};
+
+class DraftStore {
+public:
+    // `journal` hears each step that touches the disk ("write", "rename",
+    // "sync", "remove") with the file's name, in order.
+    using Journal = std::function<void(std::string_view step, const std::string& name)>;
+    explicit DraftStore(std::string folder, Journal journal = {});
+
+    // Keeps a picture under its name, which must be the SHA-256 of its bytes.
+    DraftAnswer putPicture(std::string_view name, std::string_view bytes);
+    // Keeps the manifest, every picture it names being kept already, then
+    // removes the pictures it no longer names.
+    DraftAnswer putManifest(std::string_view body);
+    // Reads the manifest or a picture into `bytes`; `saved` gets the
+    // manifest's time in seconds since 1970.
+    DraftAnswer read(std::string_view name, std::string& bytes, long long* saved = nullptr);
+    // Removes the draft: the manifest first, so what is left is never half a draft.
+    DraftAnswer clear();
+    // Whether a body of `size` bytes may be added.
+    DraftAnswer fits(std::string_view name, std::uint64_t size);
+
+    const std::string& folder() const { return folder_; }
+
+private:
+    DraftAnswer claim();
+    DraftAnswer failure(std::error_code ec) const;
+    std::error_code writeFile(const std::string& name, std::string_view bytes);
+    std::uint64_t kept();
+
+    std::mutex mutex_;
+    std::string folder_;
+    Journal journal_;
+    bool claimed_ = false;
+};

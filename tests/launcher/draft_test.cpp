@@ -1,0 +1,172 @@
+// The draft store on a real folder: the order of its writes, renames and
+// removals, its refusals, and what it leaves when a write fails.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "draft.hpp"
+#include "sha256.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Folder {
+    fs::path root = fs::temp_directory_path() / ("badgeway-draft-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::path draft = root / "badgeway" / "draft";
+    Folder() { fs::remove_all(root); }
+    ~Folder() { fs::remove_all(root); }
+    std::vector<std::string> files() const {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(draft, ec)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    std::string read(const std::string& name) const {
+        std::ifstream in(draft / name, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+};
+
+std::string manifestOf(const std::vector<std::string>& pictures, std::string_view job = "{\"format\": 1}\n") {
+    std::string body;
+    for (const auto& p : pictures) body += p + "\n";
+    return body + "\n" + std::string(job);
+}
+
+using Steps = std::vector<std::string>;
+
+TEST(Sha256, KnownDigests) {
+    EXPECT_EQ(sha256Hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    // 56 bytes: the length needs a second padding block.
+    EXPECT_EQ(sha256Hex("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
+              "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
+    EXPECT_EQ(sha256Hex(std::string(1000000, 'a')), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+}
+
+TEST(DraftStore, WritesThenRenamesAndRemovesDroppedPicturesOnlyAfterTheManifest) {
+    Folder folder;
+    Steps steps;
+    DraftStore store(folder.draft.string(), [&](std::string_view step, const std::string& name) {
+        steps.push_back(std::string(step) + " " + name);
+    });
+    std::string a = "first picture", b = "second picture";
+    std::string ha = sha256Hex(a), hb = sha256Hex(b);
+
+    std::string bytes;
+    EXPECT_EQ(store.read(manifestName, bytes).status, 404u);
+    EXPECT_FALSE(fs::exists(folder.root)) << "nothing is written before the first change";
+
+    EXPECT_EQ(store.putPicture(ha, a).status, 204u);
+    EXPECT_EQ(store.putManifest(manifestOf({ha})).status, 204u);
+    EXPECT_EQ(steps, (Steps{"write .tmp-" + ha, "rename " + ha, "sync .", "write .tmp-manifest", "rename manifest",
+                            "sync ."}));
+    // A picture kept once is never written again.
+    steps.clear();
+    EXPECT_EQ(store.putPicture(ha, a).status, 204u);
+    EXPECT_EQ(steps, Steps{});
+
+    EXPECT_EQ(store.putPicture(hb, b).status, 204u);
+    steps.clear();
+    EXPECT_EQ(store.putManifest(manifestOf({hb})).status, 204u);
+    EXPECT_EQ(steps, (Steps{"write .tmp-manifest", "rename manifest", "sync .", "remove " + ha}));
+    EXPECT_EQ(folder.files(), (std::vector<std::string>{hb, "manifest"}));
+    EXPECT_EQ(folder.read(hb), b);
+
+    long long saved = 0;
+    EXPECT_EQ(store.read(manifestName, bytes, &saved).status, 200u);
+    EXPECT_EQ(bytes, manifestOf({hb}));
+    EXPECT_NEAR(static_cast<double>(saved), static_cast<double>(std::time(nullptr)), 120);
+
+    // Clearing takes the manifest first, so no half draft is ever left.
+    steps.clear();
+    EXPECT_EQ(store.clear().status, 204u);
+    EXPECT_EQ(steps, (Steps{"remove manifest", "remove " + hb}));
+    EXPECT_EQ(folder.files(), std::vector<std::string>{});
+}
+
+TEST(DraftStore, RefusesWhatItCannotKeepAndKeepsTheLastGoodDraft) {
+    Folder folder;
+    DraftStore store(folder.draft.string());
+    std::string a = "picture";
+    std::string ha = sha256Hex(a);
+    ASSERT_EQ(store.putPicture(ha, a).status, 204u);
+    ASSERT_EQ(store.putManifest(manifestOf({ha})).status, 204u);
+    const std::string good = folder.read("manifest");
+    std::string other = sha256Hex("other");
+
+    const struct {
+        const char* name;
+        std::function<DraftAnswer()> ask;
+        unsigned status;
+    } cases[] = {
+        {"a path", [&] { return store.putPicture("../../etc/passwd", a); }, 404},
+        {"dot dot in a name's place", [&] { return store.putPicture(std::string(62, 'a') + "..", a); }, 404},
+        {"capital hex", [&] { return store.putPicture(std::string(64, 'A'), a); }, 404},
+        {"63 digits", [&] { return store.putPicture(ha.substr(1), a); }, 404},
+        {"bytes that are not their name's", [&] { return store.putPicture(other, a); }, 400},
+        {"a manifest naming a picture not kept", [&] { return store.putManifest(manifestOf({other})); }, 409},
+        {"a manifest whose list is no list", [&] { return store.putManifest("../x\n\n{}"); }, 400},
+        {"a manifest without its empty line", [&] { return store.putManifest(ha + "\n"); }, 400},
+        {"a manifest past 4 MB", [&] { return store.putManifest(manifestOf({ha}, std::string(manifestLimit, ' '))); }, 413},
+        {"a picture past 200 MB", [&] { return store.fits(ha, pictureLimit + 1); }, 413},
+        {"a draft past 4 GB", [&] { return store.fits(ha, draftLimit); }, 413},
+        {"reading a path", [&] { std::string b; return store.read("../manifest", b); }, 404},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.ask().status, c.status);
+        EXPECT_EQ(folder.files(), (std::vector<std::string>{ha, "manifest"}));
+        EXPECT_EQ(folder.read("manifest"), good);
+    }
+
+    // A manifest that cannot be written (here its temporary file's place is
+    // taken by a folder) is refused, and the last good draft stays whole.
+    fs::create_directory(folder.draft / ".tmp-manifest");
+    std::string b = "new";
+    ASSERT_EQ(store.putPicture(sha256Hex(b), b).status, 204u);
+    DraftAnswer failed = store.putManifest(manifestOf({sha256Hex(b)}));
+    EXPECT_EQ(failed.status, 500u);
+    EXPECT_NE(failed.text.find(folder.draft.string()), std::string::npos) << failed.text;
+    EXPECT_EQ(folder.read("manifest"), good);
+    EXPECT_TRUE(fs::exists(folder.draft / ha));
+}
+
+TEST(DraftStore, ASecondProgramLeavesTheFirstOnesDraftAlone) {
+    Folder folder;
+    DraftStore first(folder.draft.string()), second(folder.draft.string());
+    std::string a = "picture";
+    ASSERT_EQ(first.putPicture(sha256Hex(a), a).status, 204u);
+    DraftAnswer refused = second.putManifest(manifestOf({}));
+    EXPECT_EQ(refused.status, 409u);
+    EXPECT_NE(refused.text.find("another Badgeway window"), std::string::npos);
+    EXPECT_EQ(second.clear().status, 409u);
+    EXPECT_TRUE(fs::exists(folder.draft / sha256Hex(a)));
+}
+
+TEST(DraftFolder, FollowsTheBaseDirectoryRules) {
+    std::string home = getenv("HOME") ? getenv("HOME") : "";
+    std::string state = getenv("XDG_STATE_HOME") ? getenv("XDG_STATE_HOME") : "";
+    std::error_code ec;
+    setenv("HOME", "/home/u", 1);
+    setenv("XDG_STATE_HOME", "/var/state", 1);
+    EXPECT_EQ(draftFolder(ec), "/var/state/badgeway/draft");
+    // A relative one is to be ignored.
+    setenv("XDG_STATE_HOME", "state", 1);
+    EXPECT_EQ(draftFolder(ec), "/home/u/.local/state/badgeway/draft");
+    unsetenv("XDG_STATE_HOME");
+    EXPECT_EQ(draftFolder(ec), "/home/u/.local/state/badgeway/draft");
+    EXPECT_FALSE(ec);
+    unsetenv("HOME");
+    draftFolder(ec);
+    EXPECT_TRUE(ec);
+    setenv("HOME", home.c_str(), 1);
+    if (!state.empty()) setenv("XDG_STATE_HOME", state.c_str(), 1);
+}
+
+}  // namespace
