@@ -204,18 +204,18 @@ export function drawEdgeFill(ctx, d, img, copy, cut, view) {
   const r = cut.r + 2 * cut.px;
   const box = { x0: cut.x - r, x1: cut.x + r, y0: cut.y - r, y1: cut.y + r };
   if (cut.x - cut.r >= -w - m && cut.x + cut.r <= w + m && cut.y - cut.r >= -h - m && cut.y + cut.r <= h + m) return;
+  if (ctx.canvas.id) {
+    // Laid over the colour, which may tint the cut's own anti-aliased edge
+    // on screen, under the outline the views draw there; the print clears it.
+    ctx.save();
+    ctx.setTransform(view.matrix);
+    ctx.drawImage(keptLayer(d, img, copy, cut, box, view, fill), 0, 0, view.px, view.px);
+    ctx.restore();
+    return;
+  }
   ctx.save();
   ctx.globalCompositeOperation = "destination-out";
   ctx.fillRect(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
   ctx.restore();
-  if (!ctx.canvas.id) {
-    paint(ctx, d, img, copy, cut, box, fill);
-    return;
-  }
-  const layer = keptLayer(d, img, copy, cut, box, view, fill);
-  ctx.save();
-  ctx.setTransform(view.matrix);
-  ctx.globalCompositeOperation = "lighter";
-  ctx.drawImage(layer, 0, 0, view.px, view.px);
-  ctx.restore();
+  paint(ctx, d, img, copy, cut, box, fill);
 }
