@@ -14,6 +14,9 @@ test('the About line names the version, and a saved job records it as madeWith',
   await expect(about).toBeVisible();
   await expect(about).toHaveText(`Badgeway ${version} · MIT licence · nothing leaves this computer`);
 
+  // A job needs something in it to be saved.
+  await page.click('#nav [data-tab="design"]');
+  await page.click('#sample');
   const job = await download(page, '#saveJob', info.outputDir);
   const manifest = JSON.parse(execFileSync('unzip', ['-p', job.file, 'job.json'], { encoding: 'utf8' }));
   expect(Object.entries(manifest).slice(0, 2)).toEqual([['format', 1], ['madeWith', `Badgeway ${version}`]]);

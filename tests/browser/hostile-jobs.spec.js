@@ -37,7 +37,7 @@ async function hostileJobs() {
     ['long.badgeway', archive([deflated('job.json', Buffer.from(JSON.stringify({ ...manifest, sizeId: 'x'.repeat(2 ** 22) }))), stored(pictureFile, sample)]),
       NOT_A_JOB],
     ['long-name.badgeway', archive([json((m) => { m.designs[0].name = 'L'.repeat(2 ** 20); }), stored(pictureFile, sample)]),
-      `${'L'.repeat(39)}…'s name "${'L'.repeat(38)}… is out of range.`],
+      `design 1's name "${'L'.repeat(38)}… is out of range.`],
   ];
 }
 

@@ -102,6 +102,9 @@ for (const viewport of [{ width: 1280, height: 800 }, { width: 390, height: 844 
     const pdf = await download(page, '#saveTop', info.outputDir);
     await expect(page.locator('#bannerText')).toHaveText(
       `${pdf.name} saved: 1 page. The design prints with the fill colour where the picture does not reach the edge.`);
+    // An edge filled from the picture leaves no gap to name.
+    await page.selectOption('#edgeFill', 'mirror');
+    await expect(page.locator('#coverWarn')).toBeHidden();
   });
 }
 

@@ -110,12 +110,13 @@ export function pictureCorners(d, size) {
   });
 }
 
-// Whether a design's picture leaves part of the cut circle to the fill. The
-// circle lies inside the turned picture only when its centre, seen in the
-// picture's own axes, is at least the radius inside every edge.
+// Whether a design's picture leaves part of the cut circle to the flat fill
+// colour (an edge filled from the picture leaves none). The circle lies
+// inside the turned picture only when its centre, seen in the picture's own
+// axes, is at least the radius inside every edge.
 export function wrapUncovered(d, size) {
   const img = d.img;
-  if (!pictureCorners(d, size)) return false;
+  if ((d.edgeFill ?? "colour") !== "colour" || !pictureCorners(d, size)) return false;
   const s = (size.cutIn / Math.min(img.width, img.height)) * d.zoom;
   const a = (d.rotation * Math.PI) / 180;
   const qx = -d.panX * Math.cos(a) - d.panY * Math.sin(a);

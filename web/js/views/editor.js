@@ -112,8 +112,7 @@ function hatchUncovered(ctx, cx, cy, cutR, ppi, size) {
   corners.forEach((p, i) => ctx[i ? "lineTo" : "moveTo"](cx + p.x * ppi, cy + p.y * ppi));
   ctx.closePath();
   ctx.clip("evenodd");
-  ctx.fillStyle = "rgba(255,255,255,.35)";
-  ctx.fillRect(cx - cutR, cy - cutR, 2 * cutR, 2 * cutR);
+  // Stripes alone: between them the fill shows as it prints.
   ctx.strokeStyle = "#b3261e";
   ctx.lineWidth = 2;
   ctx.beginPath();
@@ -249,7 +248,7 @@ export function init() {
   setFirstCopyPx(editorCutPx);
   onCopyReady("editor", drawIfShown);
   watch([...DESIGN_FIELDS, "size", "fonts", "screen", "name"], drawIfShown);
-  watch(["img", "panX", "panY", "zoom", "rotation", "size"], syncCoverWarn);
+  watch(["img", "panX", "panY", "zoom", "rotation", "edgeFill", "size"], syncCoverWarn);
   // The design panel has only just been displayed: its canvas takes its
   // on-screen size in the next frame.
   watch(["tab"], () => {
