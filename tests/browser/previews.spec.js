@@ -1,7 +1,7 @@
 // The sheet preview and the face preview, checked by reading their pixels back.
 const { test, expect } = require('./fixtures');
 const {
-  pictureFile, loadPicture, addToSheet, recordLetterText, counter, slots, near, EMPTY,
+  pictureFile, loadPicture, addToSheet, recordLetterText, counter, slots, near, EMPTY, rowNames,
 } = require('./sheet-helpers');
 
 const RED = '#c03020';
@@ -134,6 +134,9 @@ test('the list redraws the preview, and an add only while step 3 is shown', asyn
 });
 
 test('the cut edge setting changes only the outlines of occupied slots', async ({ page, app }) => {
+  // A window tall enough for the page to be drawn as wide as its column: the
+  // faint outline is read from the preview's pixels.
+  await page.setViewportSize({ width: 1280, height: 1100 });
   await open(page, app);
   await picture(page, RED);
   await addToSheet(page);
@@ -224,7 +227,7 @@ test('another size keeps every entry and lays them out on its grid', async ({ pa
   await redThenBlue(page);
   await chooseSize(page, '1in');
   await tab(page, 'preview');
-  await expect(page.locator('#copies .sheet-item b')).toHaveText(['Design 1', 'Design 2']);
+  await expect.poll(() => rowNames(page)).toEqual(['Design 1', 'Design 2']);
   await expectSlots(page, [RED, BLUE, ...repeat(28, null)]);
   expect(await counter(page)).toBe('2 pins · 1 page');
 });
