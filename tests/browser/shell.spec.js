@@ -273,7 +273,7 @@ test.describe('the banner', () => {
 
 test.describe('breakpoints', () => {
   // [width, grid columns, top navigation shown, mobile navigation shown, side
-  // column beside the main one, or on a phone its text fields straight under the editor]
+  // column beside the main one, or on a phone its upload button straight under the editor]
   const cases = [
     [390, 2, false, true, 'phone'],
     [799, 2, false, true, false],
@@ -297,9 +297,11 @@ test.describe('breakpoints', () => {
         ready.locator('#panel-design .side').boundingBox(),
       ]);
       if (beside === 'phone') {
-        const [editor, text] = await Promise.all([ready.locator('#editor').boundingBox(), ready.locator('#textTop').boundingBox()]);
-        expect(text.y).toBeGreaterThan(editor.y + editor.height);
-        expect(text.y).toBeLessThan(editor.y + editor.height + 80);
+        // On a phone "Upload picture" stands straight under the pin, which stays at the top while the rest scrolls.
+        const [editor, upload] = await Promise.all([ready.locator('#editor').boundingBox(), ready.locator('#upload').boundingBox()]);
+        expect(upload.y).toBeGreaterThan(editor.y + editor.height);
+        expect(upload.y).toBeLessThan(editor.y + editor.height + 80);
+        expect(await ready.locator('#panel-design .desk').evaluate((el) => getComputedStyle(el).position)).toBe('sticky');
       } else if (beside) {
         expect(side.x).toBeGreaterThan(main.x + main.width);
         expect(side.width).toBeCloseTo(280, 0);
