@@ -202,7 +202,9 @@ test('each edge fill covers the wrap with no flat colour, keeps the picture as i
   const greens = Array.from({ length: 60 }, (_, t) => between(rasters[2], edge + 2 + t, Math.round(c))[1]);
   expect(Math.max(...greens) - Math.min(...greens), 'the green beyond the mirrored edge').toBeGreaterThan(60);
 
-  await editorAgrees(ready, [0, 1, 2, 3]);
+  // The flat colour's uncovered part is hatched in the editor, on purpose (it
+  // prints in the fill); the fills from the picture leave nothing to hatch.
+  await editorAgrees(ready, [1, 2, 3]);
 });
 
 test('adjustments move a grey ramp by their amounts, saturation scales colour, black and white is grey, in print and in the editor', async ({ ready }, info) => {
