@@ -134,9 +134,9 @@ test('the list redraws the preview, and an add only while step 3 is shown', asyn
 });
 
 test('the cut edge setting changes only the outlines of occupied slots', async ({ page, app }) => {
-  // A window tall enough for the page to be drawn as wide as its column: the
-  // faint outline is read from the preview's pixels.
-  await page.setViewportSize({ width: 1280, height: 1100 });
+  // A window where the page is drawn as wide as the step (one column, under
+  // 900 px): the faint outline is read from the preview's pixels.
+  await page.setViewportSize({ width: 860, height: 1100 });
   await open(page, app);
   await picture(page, RED);
   await addToSheet(page);
