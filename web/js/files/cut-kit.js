@@ -1,11 +1,10 @@
 import { pdfDownloadName } from "../units/file-names.js";
 import { outputOf } from "../units/papers.js";
 import { state } from "../state/state.js";
-import { setTab } from "../state/actions.js";
-import { sheetPlan, sheetFault, pageCuts } from "../draw/sheet.js";
+import { pageCuts } from "../draw/sheet.js";
 import { MARKS, marksOf, testCircles, TEST_CIRCLE_MM } from "../draw/marks.js";
 import { showMessage, showError } from "../views/message.js";
-import { sheetPdfObjects } from "./pdf-export.js";
+import { sheetPdfObjects, planToSave } from "./pdf-export.js";
 import { pdfBytes } from "./pdf-writer.js";
 import { cutsSvg, cutsDxf } from "./cut-files.js";
 import { zipBlob } from "./zip.js";
@@ -62,19 +61,10 @@ export function cutKitReadme(stem, pages, paper) {
 }
 
 export async function saveCutKit() {
-  const fault = sheetFault(state);
-  if (fault) {
-    showError("No cut kit saved: " + fault);
-    return;
-  }
-  const plan = sheetPlan(state);
+  const plan = planToSave("No cut kit saved");
+  if (!plan) return;
   if (!plan.lay.marks) {
     showError("No cut kit saved: choose \"" + outputOf("cutter").label + "\" first.");
-    return;
-  }
-  if (plan.placements.length === 0) {
-    showError("Upload artwork first.");
-    setTab("design");
     return;
   }
   const { paper } = plan;

@@ -2,14 +2,13 @@ import { MM_PER_IN, PRINT_PPI } from "../units/units.js";
 import { shortNum } from "../units/numbers.js";
 import { safeStem, pdfDownloadName } from "../units/file-names.js";
 import { state } from "../state/state.js";
-import { setTab } from "../state/actions.js";
-import { sheetPlan, sheetFault } from "../draw/sheet.js";
 import { textFontsReady } from "../draw/text.js";
 import { cutPictureCanvas } from "../draw/print-raster.js";
 import { showMessage, showProgress, showError } from "../views/message.js";
 import { pngWithResolution } from "./png.js";
 import { zipBlob } from "./zip.js";
 import { offerDownload } from "./download.js";
+import { planToSave } from "./pdf-export.js";
 
 // "Save pictures for cutting software": for cutting machines whose software
 // prints its own marks around a picture it is given. One PNG per design on
@@ -64,17 +63,8 @@ function canvasPng(canvas) {
 }
 
 export async function saveCutPictures() {
-  const fault = sheetFault(state);
-  if (fault) {
-    showError("No pictures saved: " + fault);
-    return;
-  }
-  const plan = sheetPlan(state);
-  if (plan.pins.length === 0) {
-    showError("Upload artwork first.");
-    setTab("design");
-    return;
-  }
+  const plan = planToSave("No pictures saved");
+  if (!plan) return;
   const { size, pins } = plan;
   const name = pdfDownloadName(state.pdfName, size, plan.paper).replace(/\.pdf$/, "") + "-pictures.zip";
   try {

@@ -117,20 +117,29 @@ export async function sheetPdfObjects(plan, label) {
   return { objects: pdfObjects(sheetPages(rasters, lay, size, hair), paper) };
 }
 
-export async function savePdf() {
+// The plan of the sheet as it stands, for a file to be made of it, or null
+// when it cannot print or has nothing to print, said in the message area
+// (`nothing` names the file: "No PDF saved"). Taken now: later changes miss the file.
+export function planToSave(nothing) {
   const fault = sheetFault(state);
   if (fault) {
-    showError("No PDF saved: " + fault);
-    return;
+    showError(nothing + ": " + fault);
+    return null;
   }
-  // The same pins as the sheet preview, taken now: later changes miss this file.
   const plan = sheetPlan(state);
-  const { size, paper, placements, pages } = plan;
-  if (placements.length === 0) {
+  if (plan.placements.length === 0) {
     showError("Upload artwork first.");
     setTab("design");
-    return;
+    return null;
   }
+  return plan;
+}
+
+export async function savePdf() {
+  // The same pins as the sheet preview.
+  const plan = planToSave("No PDF saved");
+  if (!plan) return;
+  const { size, paper, pages } = plan;
   const name = pdfDownloadName(state.pdfName, size, paper);
   const notes = [];
   try {
