@@ -32,18 +32,17 @@ async function timeDraws(page) {
 const PLACED = { zoom: 0.8, panX: 0.05, panY: 0 };
 
 run(async (browser, app) => {
-  const page = await openPage(browser, app);
+  // Tall enough that the page, held to the window's height, is 700 px wide.
+  const page = await openPage(browser, app, { viewport: { width: 1440, height: 1400 }, deviceScaleFactor: 2 });
   await page.click('.size-card[data-id="1in"]');
   await page.click('#nav [data-tab="design"]');
   // Thirty different pictures, each its own design.
   const paths = await photoFiles(browser, { width: 4000, height: 3000, count: DESIGNS, noise: true });
   await choosePhotoFiles(page, paths, { toSheet: true });
   await page.click('#nav [data-tab="preview"]');
-  // The preview's frame is held at 700 px, whatever the window's layout.
+  // The preview's column is held at 700 px, whatever the window's layout.
   await page.evaluate(() => {
-    const wrap = document.querySelector('.letter-wrap');
-    wrap.style.width = '700px';
-    wrap.style.flex = 'none';
+    document.getElementById('panel-preview').style.gridTemplateColumns = '700px 260px 260px';
   });
   const check = await page.evaluate(() => {
     const { state, sizes, papers, paper, layout, sheetPreview } = badgeway;

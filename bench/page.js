@@ -151,8 +151,8 @@ const LOOKS = [
 ];
 
 // Every design on the sheet placed at `placement` with `look` (an edge fill
-// and adjustments), through the actions the design step uses; the sheet step
-// on show again.
+// and adjustments), through the actions the design step uses on the entry it
+// has open; the sheet step on show again.
 async function restyleSheet(page, placement, look) {
   await page.evaluate(({ placement, look }) => {
     const { state, actions } = badgeway;
@@ -162,8 +162,8 @@ async function restyleSheet(page, placement, look) {
       actions.setEdgeFill(look.edgeFill);
       actions.resetAdjustments();
       if (look.adjust) actions.setAdjustments(look.adjust);
-      actions.updateEntry();
     }
+    actions.closeEntry();
     actions.setTab('preview');
   }, { placement, look });
 }

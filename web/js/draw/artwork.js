@@ -85,9 +85,9 @@ export function drawArtwork(ctx, d, canvasPx, viewIn, size) {
       // it always has: its own copy, and nothing under it.
       const shown = adjusted(copy, adjustmentFilter(d));
       const cut = cutInPicture(d.panX * ppi, d.panY * ppi, turn, s, c);
-      drawEdgeFill(ctx, d, img, shown, { ...cut, px: 1 / device }, { px: canvasPx, matrix, place });
+      const drawn = drawEdgeFill(ctx, d, img, shown, { ...cut, px: 1 / device }, { px: canvasPx, matrix, place });
       // A copy of any resolution spans the picture's own size.
-      ctx.drawImage(shown, -img.width / 2, -img.height / 2, img.width, img.height);
+      if (!drawn) ctx.drawImage(shown, -img.width / 2, -img.height / 2, img.width, img.height);
     }
   }
   ctx.restore();

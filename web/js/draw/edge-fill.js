@@ -159,9 +159,10 @@ function paint(g, d, img, copy, cut, box, fill) {
 }
 
 // Fills kept for the views on screen, by the copy they are made from, each
-// the view's square at its device pixels: a sheet of 30 pins repaints with
-// one drawing of each fill, not its pieces. The few latest per copy are kept
-// (a drag in the editor makes a new one each frame).
+// the view's square at its device pixels with the picture drawn over its
+// fill: a sheet of 30 pins repaints with one drawing of each, not the fill's
+// pieces and the picture again. The few latest per copy are kept (a drag in
+// the editor makes a new one each frame).
 const layersKept = new WeakMap();
 const LAYERS_PER_COPY = 4;
 
@@ -181,6 +182,7 @@ function keptLayer(d, img, copy, cut, box, view, fill) {
     g.scale(W / view.px, H / view.px);
     view.place(g);
     paint(g, d, img, copy, cut, box, fill);
+    g.drawImage(copy, -img.width / 2, -img.height / 2, img.width, img.height);
     if (layers.size >= LAYERS_PER_COPY) layers.delete(layers.keys().next().value);
   }
   layers.set(key, layer);
@@ -194,16 +196,17 @@ function keptLayer(d, img, copy, cut, box, view, fill) {
 // `matrix` there, and `place(g)`, which turns a context from the square's
 // space into the picture's. With the colour fill, or a picture that covers
 // the cut to within half a device pixel, it draws nothing at all. A view on
-// screen (a canvas with an id) draws a fill it keeps; the print draws its own.
+// screen (a canvas with an id) draws a fill it keeps, with the picture over
+// it, and says so (true); the print draws its own fill alone.
 export function drawEdgeFill(ctx, d, img, copy, cut, view) {
   const fill = FILLS[d.edgeFill];
-  if (!fill) return;
+  if (!fill) return false;
   const [w, h, m] = [img.width / 2, img.height / 2, cut.px / 2];
   // Two device pixels past the cut, so that nothing of the fill's own edge
   // reaches the cut's.
   const r = cut.r + 2 * cut.px;
   const box = { x0: cut.x - r, x1: cut.x + r, y0: cut.y - r, y1: cut.y + r };
-  if (cut.x - cut.r >= -w - m && cut.x + cut.r <= w + m && cut.y - cut.r >= -h - m && cut.y + cut.r <= h + m) return;
+  if (cut.x - cut.r >= -w - m && cut.x + cut.r <= w + m && cut.y - cut.r >= -h - m && cut.y + cut.r <= h + m) return false;
   if (ctx.canvas.id) {
     // Laid over the colour, which may tint the cut's own anti-aliased edge
     // on screen, under the outline the views draw there; the print clears it.
@@ -211,11 +214,12 @@ export function drawEdgeFill(ctx, d, img, copy, cut, view) {
     ctx.setTransform(view.matrix);
     ctx.drawImage(keptLayer(d, img, copy, cut, box, view, fill), 0, 0, view.px, view.px);
     ctx.restore();
-    return;
+    return true;
   }
   ctx.save();
   ctx.globalCompositeOperation = "destination-out";
   ctx.fillRect(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
   ctx.restore();
   paint(ctx, d, img, copy, cut, box, fill);
+  return false;
 }
