@@ -33,7 +33,7 @@ const BIG_RUNS = Number(process.env.BIG_RUNS) || 1;
 const BIG_LIST = Array.from({ length: BIG }, (_, i) => `${FIRST[i % 10]} ${LAST[Math.floor(i / 10) % 10]} ${Math.floor(i / 100) + 1}`).join('\n');
 const LIST = Array.from({ length: NAMES }, (_, i) => `${FIRST[i % 10]} ${LAST[Math.floor(i / 10) % 10]}${i >= 100 ? ' Jr' : ''}`).join('\n');
 
-async function designWithNames(browser, app, list = LIST, photo = null) {
+async function designWithNames(browser, app, list = LIST, photo = null, textSize = '9') {
   const page = await openPage(browser, app, { viewport: { width: 1280, height: 1100 }, deviceScaleFactor: 2, acceptDownloads: true });
   page.setDefaultTimeout(0);
   await chooseSize(page, '1in');
@@ -44,8 +44,10 @@ async function designWithNames(browser, app, list = LIST, photo = null) {
     await page.click('#sample');
     await page.waitForFunction(() => badgeway.state.img);
   }
-  await page.fill('#textSize', '9');
+  await page.fill('#textSize', textSize);
   await page.click('#namesOpen');
+  // The longest names print smaller rather than stop the PDF.
+  await page.check('#namesShrink');
   // Pasted: the text arrives whole, in one input event (Playwright's typing
   // of thousands of lines would be timed instead).
   await page.evaluate((list) => {
@@ -96,7 +98,12 @@ async function exportOnce(page) {
     const click = HTMLAnchorElement.prototype.click;
     HTMLAnchorElement.prototype.click = function () { bench.clicked = performance.now(); HTMLAnchorElement.prototype.click = click; return click.call(this); };
   });
-  const [dl] = await Promise.all([page.waitForEvent('download'), page.click('#save')]);
+  // A refused PDF ("No PDF saved: …") ends the run with its words, rather
+  // than waiting for a download that never comes.
+  const refused = page.waitForSelector('#banner.error.show', { timeout: 0 })
+    .then(async () => { throw new Error(await page.textContent('#bannerText')); });
+  const [dl] = await Promise.all([Promise.race([page.waitForEvent('download'), refused]), page.click('#save')]);
+  refused.catch(() => {});
   const bytes = fs.readFileSync(await dl.path());
   const { pressed, clicked } = await page.evaluate(() => bench);
   const pages = (bytes.toString('latin1').match(/\/Type \/Page\b/g) || []).length;
@@ -156,7 +163,8 @@ async function atTheLimit(browser, app) {
   const [photo] = await photoFiles(browser, { width: 4000, height: 3000, noise: true });
   console.log(`${BIG.toLocaleString('en-US')} names on one design of a 12 MP photo at the 1 in size, ${BIG_RUNS} run(s)`);
   for (let i = 0; i < BIG_RUNS; i++) {
-    const big = await designWithNames(browser, app, BIG_LIST, photo);
+    // Small enough that the longest names fit, shrunk.
+    const big = await designWithNames(browser, app, BIG_LIST, photo, '7');
     await watchTasks(big);
     const add = await addOnce(big);
     const addTask = await longestTask(big);
@@ -167,7 +175,7 @@ async function atTheLimit(browser, app) {
     await big.close();
     // The same pins from the design without names: one entry of 2,000 copies,
     // past what the quantity field takes, set through the page's action.
-    const plainPage = await designWithNames(browser, app, '', photo);
+    const plainPage = await designWithNames(browser, app, '', photo, '7');
     await addOnce(plainPage, ['addSheet', 'toPreview']);
     await plainPage.evaluate((n) => badgeway.actions.setQty(0, n), add.pins);
     const plainPdf = await exportOnce(plainPage);

@@ -51,7 +51,7 @@ async function writerAlone(page, savedBytes) {
     const rasters = await Promise.all(placements.map((p) => printPrep.printRaster(p, size, state.hair)));
     const objects = pdfDocument.pdfObjects(pageStream.sheetPages(rasters, lay, size, state.hair), paper);
     const t0 = performance.now();
-    const blob = pdfWriter.assemblePdf(objects);
+    const blob = await pdfWriter.assemblePdf(objects);
     return { ms: performance.now() - t0, size: blob.size };
   });
   if (size !== savedBytes) throw new Error(`the writer alone made ${size} bytes, the export ${savedBytes}`);

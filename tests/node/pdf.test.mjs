@@ -91,7 +91,7 @@ describe("the PDF file writer", () => {
     assert.ok(xref.entries.every((e) => e.length === 20 && e.endsWith(" \n")));
     assert.ok(file.subarray(783 + 8 + 138 + 5, 783 + 8 + 138 + 5 + 50000).equals(jpeg));
 
-    const blob = assemblePdf(objects);
+    const blob = await assemblePdf(objects);
     assert.equal(blob.type, "application/pdf");
     assert.ok(Buffer.from(await blob.arrayBuffer()).equals(expected));
   });
@@ -120,6 +120,14 @@ describe("the PDF file writer", () => {
     assert.equal(xref.offsets[2] - xref.offsets[1],
       "2 0 obj\n".length + `<< /Length ${bytes} >>\nstream\n`.length + bytes + "\nendstream\nendobj\n".length);
     assert.equal(xref.offsets[3] - xref.offsets[2], "3 0 obj\n<< /Note (ü) >>\nendobj\n".length + 1);
+  });
+
+  test("a file of many megabytes is the same bytes as a Blob made in slices", async () => {
+    // Images of 3 MB each, so that slices end inside, between and after them.
+    const image = (k) => ({ jpeg: new Uint8Array(3 << 20).map((_, i) => (i * 7 + k) & 255), w: 10, h: 10 });
+    const objects = [CATALOG, image(1), { stream: "q Q" }, image(2), image(3), "<< >>"];
+    const blob = await assemblePdf(objects);
+    assert.ok(Buffer.from(await blob.arrayBuffer()).equals(Buffer.from(pdfBytes(objects))));
   });
 
   test("a list of one plain object gives a two-entry table and ends on %%EOF with no LF", () => {

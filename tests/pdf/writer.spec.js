@@ -36,7 +36,7 @@ test('a real JPEG holding the bytes of endstream and endobj is read whole by qpd
     const size = sizes.SIZES.find((s) => s.id === '2-25in');
     const lay = layout.layout(size.cutIn, 0.12, letter, { x: 1, y: 1 });
     const pages = pageStream.sheetPages([{ jpeg: new Uint8Array(bytes), px: 788 }], lay, size, true);
-    const blob = pdfWriter.assemblePdf(pdfDocument.pdfObjects(pages, letter));
+    const blob = await pdfWriter.assemblePdf(pdfDocument.pdfObjects(pages, letter));
     return Array.from(new Uint8Array(await blob.arrayBuffer()));
   }, Array.from(jpeg)));
   expect(file.length).toBe(51156);

@@ -80,15 +80,26 @@ export function missingLetters(text, id) {
     }
     return lacks.get(key);
   };
+  const textKey = id + "\n" + text;
+  const known = lackedIn.get(textKey);
+  if (known) return known;
   const out = [];
-  for (const { segment } of graphemes.segment(text)) {
+  // Latin letters up to the spacing modifiers are each a letter of their
+  // own, as most names are; anything else is cut into letters as drawn.
+  const letters = /^[ -\u02ff]*$/.test(text) ? text : [...graphemes.segment(text)].map((g) => g.segment);
+  for (const segment of letters) {
     if (/^\s+$/.test(segment) || out.includes(segment)) continue;
     // Marks and joiners draw nothing alone; they are asked with their letter.
     const parts = [...segment].filter((c) => !/[\p{M}\p{Cf}]/u.test(c));
     if (lacking(segment) || (parts.length > 1 && parts.some(lacking))) out.push(segment);
   }
+  // A list's names are asked again at every check of it and at every save.
+  if (lackedIn.size >= TEXTS_KEPT) lackedIn.clear();
+  lackedIn.set(textKey, out);
   return out;
 }
+const lackedIn = new Map();
+const TEXTS_KEPT = 10000;
 
 function fontCss(id) {
   return REF_PX + 'px "' + fontOf(id).family + '"';

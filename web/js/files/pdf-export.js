@@ -161,7 +161,7 @@ export async function savePdf() {
       showError("No PDF saved: " + made.fault);
       return;
     }
-    offerDownload(assemblePdf(made.objects), name);
+    offerDownload(await assemblePdf(made.objects), name);
   } catch (e) {
     // The progress goes with the error: nothing is being made any more.
     showError("No PDF saved: the file could not be written (" + String((e && e.message) || e) + ").");

@@ -19,10 +19,41 @@ export function pdfPieces() {
     },
     // The file as a Blob made of the pieces themselves: no copy of them all
     // in this page first (a sheet of thousands of names is hundreds of MB).
-    blob(type) {
-      return new Blob(parts, { type });
+    // The browser copies what a Blob is made of as it is made, some 4 ms a
+    // megabyte, so a big file is made of Blobs of a few megabytes each, with
+    // the page free between them; the last joins them without a copy.
+    async blob(type) {
+      const slices = [];
+      let slice = [];
+      let bytes = 0;
+      for (const p of parts) {
+        slice.push(p);
+        bytes += p.length;
+        if (bytes >= SLICE_BYTES) {
+          slices.push(new Blob(slice));
+          [slice, bytes] = [[], 0];
+          await breather();
+        }
+      }
+      slices.push(new Blob(slice));
+      return new Blob(slices, { type });
     },
   };
+}
+
+const SLICE_BYTES = 4 << 20;
+
+// Resolves after the page has had its turn at the events waiting: a message
+// to itself, which a hidden tab does not hold back as it does timers.
+function breather() {
+  return new Promise((resolve) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      channel.port1.close();
+      resolve();
+    };
+    channel.port2.postMessage(0);
+  });
 }
 
 // A stream object's data: its dictionary line, then the bytes, then the writer's
@@ -40,6 +71,7 @@ export function pdfBytes(objects) {
   return pdfWritten(objects).join();
 }
 
+// The file as a Blob, made in slices (see blob above).
 export function assemblePdf(objects) {
   return pdfWritten(objects).blob("application/pdf");
 }

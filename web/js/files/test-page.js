@@ -103,10 +103,10 @@ export function testCutsStem(paper) {
   return "Badgeway-test-cuts-" + paper.id;
 }
 
-export function saveTestPage() {
+export async function saveTestPage() {
   const paper = paperOf(state.paper);
   const name = testPageName(paper);
-  offerDownload(assemblePdf(testPageObjects(paper, state.output === "cutter")), name);
+  offerDownload(await assemblePdf(testPageObjects(paper, state.output === "cutter")), name);
   showMessage(name + " saved: print it at 100 % (actual size) and measure the two rulers.");
 }
 
