@@ -66,12 +66,12 @@ bool sameSecret(std::string_view a, std::string_view b) {
     return diff == 0;
 }
 
-std::string pageWithToken(std::string_view page, std::string_view token) {
+PageWithToken pageWithToken(std::string_view page, std::string_view token) {
     constexpr std::string_view mark = "<meta name=\"badgeway-token\" content=\"";
-    std::string out(page);
-    auto at = out.find(mark);
-    if (at != std::string::npos) out.insert(at + mark.size(), token);
-    return out;
+    auto at = page.find(mark);
+    if (at == std::string_view::npos) return {{}, page};
+    std::size_t end = at + mark.size();
+    return {std::string(page.substr(0, end)).append(token), page.substr(end)};
 }
 
 bool isDraftTarget(std::string_view target) { return target.substr(0, 7) == "/draft/"; }

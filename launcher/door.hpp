@@ -24,8 +24,14 @@ std::string makeToken(std::error_code& ec);
 bool sameSecret(std::string_view a, std::string_view b);
 
 // The page's document with the token in its <meta name="badgeway-token">;
-// the one place the secret is given out.
-std::string pageWithToken(std::string_view page, std::string_view token);
+// the one place the secret is given out. Sent as `head`, the page up to the
+// secret with the secret, then `rest`, the page's own bytes after it: the
+// page is not copied.
+struct PageWithToken {
+    std::string head;
+    std::string_view rest;
+};
+PageWithToken pageWithToken(std::string_view page, std::string_view token);
 
 // The refusal a request's header earns, or ok to read on: 400 without Host,
 // 403 for another Host (a rebinding page's name), another Origin, or a draft

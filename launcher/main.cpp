@@ -15,15 +15,6 @@
 #include "server.hpp"
 #include "version.hpp"
 
-// The embedded page with the start's secret in it, kept for the process's
-// life: answers point at its bytes.
-FileTree withPage(const FileTree& web, const std::string& page) {
-    std::vector<FileTree::File> files = web.files();
-    for (FileTree::File& f : files)
-        if (f.path == "index.html") f.bytes = page;
-    return FileTree(std::move(files));
-}
-
 int main(int argc, char** argv) {
     // No argument is how everyone starts it; an argument is a question for the
     // console, or --no-draft for a run that keeps nothing on disk.
@@ -65,12 +56,14 @@ int main(int argc, char** argv) {
         if (draftError) std::printf("Badgeway keeps no draft of the work: %s\n", draftError.message().c_str());
         else draft = std::make_unique<DraftStore>(folder);
     }
+    // The page with the start's secret in it, kept for the process's life:
+    // answers point at its pieces.
     const FileTree::File* index = web.find("index.html");
-    static const std::string page = pageWithToken(index ? index->bytes : std::string_view(), door.token);
-    web = withPage(web, page);
+    std::string_view pageBytes = index ? index->bytes : std::string_view();
+    static const PageWithToken page = pageWithToken(pageBytes, door.token);
 
     Router router;
-    router.handle("/", withNoCache(fileHandler(std::move(web))));
+    router.handle("/", withNoCache(withPage(fileHandler(std::move(web)), pageBytes, page.head, page.rest)));
     if (draft) router.handle("/draft/", withNoCache(draftHandler(*draft)));
 
     // The listener is already bound, so a browser that asks before serving

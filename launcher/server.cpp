@@ -318,6 +318,15 @@ Handler fileHandler(FileTree tree) {
     };
 }
 
+Handler withPage(Handler next, std::string_view page, std::string_view head, std::string_view rest) {
+    return [next = std::move(next), page, head, rest](const Request& req, Response& res) {
+        next(req, res);
+        const auto& body = res.body();
+        if (body.view.data() == page.data() && body.view.size() == page.size() && body.then.empty())
+            res.body().pieces(head, rest);
+    };
+}
+
 Handler draftHandler(DraftStore& store) {
     return [&store](const Request& req, Response& res) {
         std::string_view target(req.target().data(), req.target().size());

@@ -26,36 +26,48 @@ using Request = http::request<http::string_body>;
 
 // An answer's body: most are bytes that outlive it (the embedded files and
 // constant texts), pointed at instead of copied; a file of the draft is read
-// for its answer and held by it.
+// for its answer and held by it. The page goes as two pieces that outlive
+// it, its head with the secret and the rest (`then`).
 struct AnswerBody {
     struct value_type {
         std::string_view view;
+        std::string_view then;
         std::shared_ptr<const std::string> owned;
         value_type& operator=(std::string_view bytes) {
             view = bytes;
+            then = {};
             owned.reset();
             return *this;
         }
+        void pieces(std::string_view first, std::string_view second) {
+            *this = first;
+            then = second;
+        }
         void own(std::string bytes) {
+            *this = std::string_view();
             owned = std::make_shared<const std::string>(std::move(bytes));
             view = *owned;
         }
     };
-    static std::uint64_t size(const value_type& v) { return v.view.size(); }
+    static std::uint64_t size(const value_type& v) { return v.view.size() + v.then.size(); }
 
     class writer {
     public:
         using const_buffers_type = boost::asio::const_buffer;
         template <bool isRequest, class Fields>
-        writer(const http::header<isRequest, Fields>&, const value_type& v) : bytes_(v.view) {}
+        writer(const http::header<isRequest, Fields>&, const value_type& v) : bytes_(v.view), then_(v.then) {}
         void init(boost::beast::error_code& ec) { ec = {}; }
         boost::optional<std::pair<const_buffers_type, bool>> get(boost::beast::error_code& ec) {
             ec = {};
-            return {{const_buffers_type(bytes_.data(), bytes_.size()), false}};
+            std::string_view piece = bytes_;
+            bytes_ = then_;
+            then_ = {};
+            return {{const_buffers_type(piece.data(), piece.size()), !bytes_.empty()}};
         }
 
     private:
         std::string_view bytes_;
+        std::string_view then_;
     };
 };
 
@@ -68,6 +80,10 @@ Handler withNoCache(Handler next);
 // Serves the files of `tree`: a folder's path answers with its index.html, the
 // path of an index.html in the tree is sent to "./", anything else is 404.
 Handler fileHandler(FileTree tree);
+
+// Passes on to `next`; an answer with the bytes of `page` goes as `head`
+// then `rest` instead (the page with its secret), neither copied.
+Handler withPage(Handler next, std::string_view page, std::string_view head, std::string_view rest);
 
 // The draft's requests below /draft/: GET, PUT and DELETE of "manifest",
 // GET and PUT of a picture by its SHA-256, DELETE of "/draft/" for the whole.

@@ -27,19 +27,32 @@ std::string pageFile() {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// The program's own router over the embedded tree, served on a thread.
+const std::string testToken = "00112233445566778899aabbccddeeff";
+
+// The page as the test server sends it, with its secret.
+std::string servedPage() {
+    const std::string page = pageFile();
+    PageWithToken p = pageWithToken(page, testToken);
+    return p.head + std::string(p.rest);
+}
+
+// The program's own router over the embedded tree, the page sent with a
+// secret in two pieces as the program sends it, served on a thread.
 class TestServer {
 public:
     explicit TestServer(std::chrono::steady_clock::duration timeout = idleTimeout) {
         std::error_code treeError;
-        router_.handle("/", withNoCache(fileHandler(FileTree::embedded().sub("web", treeError))));
+        FileTree web = FileTree::embedded().sub("web", treeError);
         EXPECT_FALSE(treeError);
+        std::string_view page = web.find("index.html")->bytes;
+        page_ = pageWithToken(page, testToken);
+        router_.handle("/", withNoCache(withPage(fileHandler(std::move(web)), page, page_.head, page_.rest)));
         boost::system::error_code ec;
         acceptor_ = listenLoopback(io_, ec);
         EXPECT_FALSE(ec) << ec.message();
         port_ = acceptor_->local_endpoint().port();
         thread_ = std::thread([this, timeout] {
-            serve(io_, *acceptor_, std::cref(router_), Door{port_, {}}, draftBodyRule(nullptr), timeout);
+            serve(io_, *acceptor_, std::cref(router_), Door{port_, testToken}, draftBodyRule(nullptr), timeout);
         });
     }
     ~TestServer() {
@@ -50,6 +63,7 @@ public:
 
 private:
     asio::io_context io_{1};
+    PageWithToken page_;
     Router router_;
     std::optional<tcp::acceptor> acceptor_;
     unsigned short port_ = 0;
@@ -135,8 +149,8 @@ struct SurfaceCase {
 };
 
 TEST_F(ServerTest, AnswersTheHttpSurface) {
-    const std::string page = pageFile();
-    ASSERT_FALSE(page.empty());
+    const std::string page = servedPage();
+    ASSERT_NE(page.find(testToken), std::string::npos);
     const std::string text = "text/plain; charset=utf-8";
     const std::string absent = "(absent)";
     const SurfaceCase cases[] = {
@@ -186,7 +200,7 @@ TEST_F(ServerTest, KeepsConnectionsAliveAndAnswersPipelinedRequestsInOrder) {
     Client client(server->port());
     client.send(get("/favicon.ico") + get("/") + get("/index.html"));
     EXPECT_EQ(client.read().result_int(), 404u);
-    EXPECT_EQ(client.read().body(), pageFile());
+    EXPECT_EQ(client.read().body(), servedPage());
     EXPECT_EQ(client.read().result_int(), 301u);
 
     // A client that takes its answers slowly gets every byte of each of them.
@@ -195,7 +209,7 @@ TEST_F(ServerTest, KeepsConnectionsAliveAndAnswersPipelinedRequestsInOrder) {
     for (int i = 0; i < 150; ++i) many += get("/");
     slow.send(many);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    for (int i = 0; i < 150; ++i) ASSERT_EQ(slow.read().body(), pageFile()) << "answer " << i;
+    for (int i = 0; i < 150; ++i) ASSERT_EQ(slow.read().body(), servedPage()) << "answer " << i;
 
     // HTTP/1.0 without keep-alive, or a request to close: answer, then close.
     for (std::string request : {"GET / HTTP/1.0\r\nHost: {host}\r\n\r\n", "GET / HTTP/1.1\r\nHost: {host}\r\nConnection: close\r\n\r\n"}) {
@@ -250,7 +264,7 @@ TEST_F(ServerTest, IdleAndSlowConnectionsDoNotHoldUpOthers) {
         if (i % 2) waiting.back()->send("GET / HTTP/1.1\r\nHost: 127.");
     }
     Client fresh(server->port());
-    EXPECT_EQ(fresh.ask(get("/")).body(), pageFile());
+    EXPECT_EQ(fresh.ask(get("/")).body(), servedPage());
     // The slow ones can still finish their requests.
     waiting[1]->send("0.0.1:{port}\r\n\r\n");
     EXPECT_EQ(waiting[1]->read().result(), http::status::ok);
@@ -312,10 +326,15 @@ TEST(Door, SecretsAndTheirPlaceInThePage) {
     EXPECT_FALSE(sameSecret(a, b));
     EXPECT_FALSE(sameSecret(a, a.substr(0, 31)));
     EXPECT_FALSE(sameSecret(a, ""));
-    EXPECT_EQ(pageWithToken("<head><meta name=\"badgeway-token\" content=\"\"></head>", "00ff"),
+    auto whole = [](const PageWithToken& p) { return p.head + std::string(p.rest); };
+    EXPECT_EQ(whole(pageWithToken("<head><meta name=\"badgeway-token\" content=\"\"></head>", "00ff")),
               "<head><meta name=\"badgeway-token\" content=\"00ff\"></head>");
-    // The built page has the place for it.
-    EXPECT_NE(pageWithToken(pageFile(), "00ff").find("content=\"00ff\""), std::string::npos);
+    // The built page has the place for it; a page without one goes as it is.
+    std::string built = pageFile();
+    EXPECT_NE(whole(pageWithToken(built, "00ff")).find("content=\"00ff\""), std::string::npos);
+    PageWithToken split = pageWithToken(built, "00ff");
+    EXPECT_EQ(split.rest.data() + split.rest.size(), built.data() + built.size());  // not a copy
+    EXPECT_EQ(whole(pageWithToken("<p>", "00ff")), "<p>");
 }
 
 TEST(WithNoCache, ReplacesAnyCacheControlAndPassesTheRequestOn) {
