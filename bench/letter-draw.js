@@ -4,7 +4,8 @@
 // photo-like JPEG file chosen through the file input, in a 700 px wide preview
 // at pixel ratio 2, in headless Chromium. Prints the median of 50 calls of
 // drawLetter, each followed by a one-pixel read-back so that the browser has
-// finished the drawing, once the page holds every picture copy it asked for;
+// finished the drawing, once the page holds every picture copy it asked for
+// and the print rasters are prepared;
 // then the same with every design zoomed out and moved, so that its wrap is
 // filled from the picture, with each edge fill.
 //
@@ -54,6 +55,9 @@ run(async (browser, app) => {
     throw new Error(`unexpected set-up: ${JSON.stringify(check)}`);
   }
   await settle(page);
+  // The print rasters are prepared in the background once the sheet settles;
+  // timed after, the repaint has the machine to itself.
+  await page.evaluate(() => badgeway.printPrep.preparationSettled());
   const times = await timeDraws(page);
   console.log(`Sheet preview repaint, drawLetter (1 inch size, ${check.slots} slots, ${DESIGNS} designs of 4000 × 3000, 700 px, pixel ratio 2, median of ${RUNS})`);
   console.log(`median ${median(times).toFixed(2)} ms, fastest ${Math.min(...times).toFixed(2)} ms (goal: under 16 ms)`);
@@ -70,6 +74,7 @@ run(async (browser, app) => {
       return performance.now() - t0;
     });
     await settle(page);
+    await page.evaluate(() => badgeway.printPrep.preparationSettled());
     const filled = await timeDraws(page);
     console.log(`${name.padEnd(36)} median ${median(filled).toFixed(2)} ms, fastest ${Math.min(...filled).toFixed(2)} ms; first ${first.toFixed(1)} ms`);
   }

@@ -33,7 +33,7 @@ const BIG_RUNS = Number(process.env.BIG_RUNS) || 1;
 const BIG_LIST = Array.from({ length: BIG }, (_, i) => `${FIRST[i % 10]} ${LAST[Math.floor(i / 10) % 10]} ${Math.floor(i / 100) + 1}`).join('\n');
 const LIST = Array.from({ length: NAMES }, (_, i) => `${FIRST[i % 10]} ${LAST[Math.floor(i / 10) % 10]}${i >= 100 ? ' Jr' : ''}`).join('\n');
 
-async function designWithNames(browser, app, list = LIST, photo = null, textSize = '9') {
+async function designWithNames(browser, app, list = LIST, photo = null) {
   const page = await openPage(browser, app, { viewport: { width: 1280, height: 1100 }, deviceScaleFactor: 2, acceptDownloads: true });
   page.setDefaultTimeout(0);
   await chooseSize(page, '1in');
@@ -44,7 +44,8 @@ async function designWithNames(browser, app, list = LIST, photo = null, textSize
     await page.click('#sample');
     await page.waitForFunction(() => badgeway.state.img);
   }
-  await page.fill('#textSize', textSize);
+  // Small enough that the longest names fit, shrunk.
+  await page.fill('#textSize', '7');
   await page.click('#namesOpen');
   // The longest names print smaller rather than stop the PDF.
   await page.check('#namesShrink');
@@ -163,8 +164,7 @@ async function atTheLimit(browser, app) {
   const [photo] = await photoFiles(browser, { width: 4000, height: 3000, noise: true });
   console.log(`${BIG.toLocaleString('en-US')} names on one design of a 12 MP photo at the 1 in size, ${BIG_RUNS} run(s)`);
   for (let i = 0; i < BIG_RUNS; i++) {
-    // Small enough that the longest names fit, shrunk.
-    const big = await designWithNames(browser, app, BIG_LIST, photo, '7');
+    const big = await designWithNames(browser, app, BIG_LIST, photo);
     await watchTasks(big);
     const add = await addOnce(big);
     const addTask = await longestTask(big);
@@ -175,7 +175,7 @@ async function atTheLimit(browser, app) {
     await big.close();
     // The same pins from the design without names: one entry of 2,000 copies,
     // past what the quantity field takes, set through the page's action.
-    const plainPage = await designWithNames(browser, app, '', photo, '7');
+    const plainPage = await designWithNames(browser, app, '', photo);
     await addOnce(plainPage, ['addSheet', 'toPreview']);
     await plainPage.evaluate((n) => badgeway.actions.setQty(0, n), add.pins);
     const plainPdf = await exportOnce(plainPage);
