@@ -207,6 +207,34 @@ test('each edge fill covers the wrap with no flat colour, keeps the picture as i
   await editorAgrees(ready, [1, 2, 3]);
 });
 
+test('stretched edges meet their corners with no seam, in print and in the editor', async ({ ready }, info) => {
+  // The picture small in the middle of the cut, so that its four corners
+  // are carried out into the wrap as well as its edges.
+  const zoom = 0.6;
+  await chooseSize(ready, '2-25in');
+  await usePicture(ready, await pictureFile(ready, 'wave'));
+  await ready.evaluate((zoom) => badgeway.actions.setPlacement({ zoom, panX: 0, panY: 0 }), zoom);
+  await addLook(ready, { edgeFill: 'stretch' });
+  const [raster] = (await printed(ready, info)).rasters;
+  // Along rows above the top-left corner and down columns left of it, across
+  // where the corner's piece meets the top and left edges' pieces: each pixel
+  // lies on the line between its neighbours, within the JPEG's error (the
+  // picture's bands bend it by about one level). A seam is a line of its own.
+  const px = raster.width;
+  const corner = Math.round(px / 2 - zoom * px / 2);
+  let worst = 0;
+  for (let a = corner - 30; a <= corner - 6; a += 3) {
+    for (let b = corner - 30; b <= corner + 30; b++) {
+      for (const [p, q, r] of [[[b - 1, a], [b, a], [b + 1, a]], [[a, b - 1], [a, b], [a, b + 1]]]) {
+        const [before, at, after] = [p, q, r].map(([x, y]) => raster.px(x, y));
+        worst = Math.max(worst, maxDiff(at, before.map((v, c) => (v + after[c]) / 2)));
+      }
+    }
+  }
+  expect(worst, 'the largest step off the line between neighbours, near the corner').toBeLessThanOrEqual(6);
+  await editorAgrees(ready, [0]);
+});
+
 test('adjustments move a grey ramp by their amounts, saturation scales colour, black and white is grey, in print and in the editor', async ({ ready }, info) => {
   test.setTimeout(180_000);
   // Nine designs on one page.

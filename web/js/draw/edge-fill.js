@@ -41,9 +41,9 @@ function canvasOf(width, height) {
   return c;
 }
 
-// A copy's outermost rows and columns, each its own bitmap (drawn stretched,
-// a strip of one pixel gives its own values and nothing of its neighbour's),
-// and its corner pixels as colours. Made once per copy.
+// A copy's outermost rows and columns and its corner pixels, each its own
+// bitmap (drawn stretched, a strip of one pixel gives its own values and
+// nothing of its neighbour's). Made once per copy.
 const edgesMade = new WeakMap();
 function edgesOf(copy) {
   let e = edgesMade.get(copy);
@@ -54,26 +54,18 @@ function edgesOf(copy) {
     c.getContext("2d").drawImage(copy, x, y, w, h, 0, 0, w, h);
     return c;
   };
-  const left = strip(0, 0, 1, ch);
-  const right = strip(cw - 1, 0, 1, ch);
-  // Each column read once: its first and last pixels.
-  const ends = (c) => {
-    const px = c.getContext("2d").getImageData(0, 0, 1, ch).data;
-    const at = (y) => `rgba(${px[4 * y]},${px[4 * y + 1]},${px[4 * y + 2]},${px[4 * y + 3] / 255})`;
-    return [at(0), at(ch - 1)];
-  };
-  const [leftTop, leftBottom] = ends(left);
-  const [rightTop, rightBottom] = ends(right);
   e = {
-    left, right, top: strip(0, 0, cw, 1), bottom: strip(0, ch - 1, cw, 1),
-    corners: [leftTop, rightTop, leftBottom, rightBottom],
+    left: strip(0, 0, 1, ch), right: strip(cw - 1, 0, 1, ch), top: strip(0, 0, cw, 1), bottom: strip(0, ch - 1, cw, 1),
+    corners: [strip(0, 0, 1, 1), strip(cw - 1, 0, 1, 1), strip(0, ch - 1, 1, 1), strip(cw - 1, ch - 1, 1, 1)],
   };
   edgesMade.set(copy, e);
   return e;
 }
 
 // The picture with each edge pixel carried straight out to the box, and each
-// corner's pixel into its corner.
+// corner's pixel into its corner. Every piece is an image drawn into its
+// rectangle, so that abutting pieces share their edges' coverage exactly (a
+// filled rectangle's edge is covered otherwise, and its seam would show).
 function stretchEdges(ctx, copy, w, h, box) {
   const e = edgesOf(copy);
   const [x0, x1, y0, y1] = [-w / 2, w / 2, -h / 2, h / 2];
@@ -85,10 +77,7 @@ function stretchEdges(ctx, copy, w, h, box) {
   if (B > y1) ctx.drawImage(e.bottom, x0, y1, w, B - y1);
   const corners = [[L, T, x0, y0], [x1, T, R, y0], [L, y1, x0, B], [x1, y1, R, B]];
   corners.forEach(([a, b, c, d], k) => {
-    if (c > a && d > b) {
-      ctx.fillStyle = e.corners[k];
-      ctx.fillRect(a, b, c - a, d - b);
-    }
+    if (c > a && d > b) ctx.drawImage(e.corners[k], a, b, c - a, d - b);
   });
 }
 
