@@ -58,6 +58,15 @@ test('a names list is stepped through on the pin; a name too long blocks the PDF
   await page.click('#saveTop');
   await expect(page.locator('#bannerText')).toHaveText(
     'No PDF saved: 1 name does not fit on the pin: “Bartholomew Featherstone”. Shorten it, turn on “Shrink long names to fit” or make the text smaller.');
+  // The cut kit and the pictures for cutting software print the same pins,
+  // and are refused alike.
+  await showStep(page, 'preview');
+  await page.selectOption('#output', 'cutter');
+  for (const [button, nothing] of [['#saveCutKit', 'No cut kit saved'], ['#savePins', 'No pictures saved']]) {
+    await page.click(button);
+    await expect(page.locator('#bannerText')).toHaveText(`${nothing}: 1 name does not fit on the pin: “Bartholomew Featherstone”. ` +
+      'Shorten it, turn on “Shrink long names to fit” or make the text smaller.');
+  }
   expect(downloads).toBe(0);
   // "Show" steps the editor to it.
   await page.click('#bannerAction');

@@ -3,8 +3,8 @@ import { outputOf } from "../units/papers.js";
 import { state } from "../state/state.js";
 import { pageCuts } from "../draw/sheet.js";
 import { MARKS, marksOf, testCircles, TEST_CIRCLE_MM } from "../draw/marks.js";
-import { showMessage, showError } from "../views/message.js";
-import { sheetPdfObjects, planToSave } from "./pdf-export.js";
+import { showError } from "../views/message.js";
+import { sheetPdfObjects, planToSave, showSaved } from "./pdf-export.js";
 import { pdfBytes } from "./pdf-writer.js";
 import { cutsSvg, cutsDxf } from "./cut-files.js";
 import { zipBlob } from "./zip.js";
@@ -61,8 +61,9 @@ export function cutKitReadme(stem, pages, paper) {
 }
 
 export async function saveCutKit() {
-  const plan = planToSave("No cut kit saved");
-  if (!plan) return;
+  const ready = await planToSave("No cut kit saved");
+  if (!ready) return;
+  const { plan, notes } = ready;
   if (!plan.lay.marks) {
     showError("No cut kit saved: choose \"" + outputOf("cutter").label + "\" first.");
     return;
@@ -92,7 +93,7 @@ export async function saveCutKit() {
     showError("No cut kit saved: the file could not be written (" + String((e && e.message) || e) + ").");
     return;
   }
-  showMessage(name + " saved: " + plan.pages + (plan.pages === 1 ? " page" : " pages"));
+  showSaved(name + " saved: " + plan.pages + (plan.pages === 1 ? " page" : " pages"), notes);
 }
 
 export function init() {

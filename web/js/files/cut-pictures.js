@@ -2,13 +2,12 @@ import { MM_PER_IN, PRINT_PPI } from "../units/units.js";
 import { shortNum } from "../units/numbers.js";
 import { safeStem, pdfDownloadName } from "../units/file-names.js";
 import { state } from "../state/state.js";
-import { textFontsReady } from "../draw/text.js";
 import { cutPictureCanvas } from "../draw/print-raster.js";
-import { showMessage, showProgress, showError } from "../views/message.js";
+import { showProgress, showError } from "../views/message.js";
 import { pngWithResolution } from "./png.js";
 import { zipBlob } from "./zip.js";
 import { offerDownload } from "./download.js";
-import { planToSave } from "./pdf-export.js";
+import { planToSave, showSaved } from "./pdf-export.js";
 
 // "Save pictures for cutting software": for cutting machines whose software
 // prints its own marks around a picture it is given. One PNG per design on
@@ -63,15 +62,12 @@ function canvasPng(canvas) {
 }
 
 export async function saveCutPictures() {
-  const plan = planToSave("No pictures saved");
-  if (!plan) return;
+  const ready = await planToSave("No pictures saved");
+  if (!ready) return;
+  const { plan, notes } = ready;
   const { size, pins } = plan;
   const name = pdfDownloadName(state.pdfName, size, plan.paper).replace(/\.pdf$/, "") + "-pictures.zip";
   try {
-    if (!(await textFontsReady(plan.items))) {
-      showError("No pictures saved: a font for the text could not be loaded");
-      return;
-    }
     const files = [];
     const taken = new Set();
     for (const [i, pin] of pins.entries()) {
@@ -91,7 +87,7 @@ export async function saveCutPictures() {
     showError("No pictures saved: " + String((e && e.message) || e) + ".");
     return;
   }
-  showMessage(name + " saved: " + pins.length + (pins.length === 1 ? " picture" : " pictures"));
+  showSaved(name + " saved: " + pins.length + (pins.length === 1 ? " picture" : " pictures"), notes);
 }
 
 export function init() {

@@ -117,10 +117,13 @@ export async function sheetPdfObjects(plan, label) {
   return { objects: pdfObjects(sheetPages(rasters, lay, size, hair), paper) };
 }
 
-// The plan of the sheet as it stands, for a file to be made of it, or null
-// when it cannot print or has nothing to print, said in the message area
-// (`nothing` names the file: "No PDF saved"). Taken now: later changes miss the file.
-export function planToSave(nothing) {
+// The plan of the sheet as it stands, for a file to be made of it, with the
+// notes the user should read once it is saved; or null when it cannot print,
+// has nothing to print, lacks a font for its text or has names that do not
+// fit, said in the message area (`nothing` names the file: "No PDF saved").
+// The PDF, the cut kit and the pictures for cutting software all print what
+// this lets through. Taken now: later changes miss the file.
+export async function planToSave(nothing) {
   const fault = sheetFault(state);
   if (fault) {
     showError(nothing + ": " + fault);
@@ -132,30 +135,36 @@ export function planToSave(nothing) {
     setTab("design");
     return null;
   }
-  return plan;
+  if (!(await textFontsReady(plan.items))) {
+    showError(nothing + ": a font for the text could not be loaded");
+    return null;
+  }
+  const trouble = namesTrouble(plan);
+  if (trouble.long.length) {
+    const n = trouble.long.length;
+    showError(nothing + ": " + (n === 1 ? "1 name does" : n + " names do") + " not fit on the pin: " +
+      listed(trouble.long.map((f) => "“" + f.label + "”")) + ". Shorten " + (n === 1 ? "it" : "them") +
+      ", turn on “Shrink long names to fit” or make the text smaller.", { label: "Show", run: () => showNameOf(trouble.long[0]) });
+    return null;
+  }
+  return { plan, notes: afterwords(plan, trouble.missing) };
+}
+
+// Says a file was saved (`saved`), with the notes of its plan: anything the
+// user should know stays until it is read.
+export function showSaved(saved, notes) {
+  if (notes.length) showError(saved + ". " + notes.join(" "));
+  else showMessage(saved);
 }
 
 export async function savePdf() {
   // The same pins as the sheet preview.
-  const plan = planToSave("No PDF saved");
-  if (!plan) return;
+  const ready = await planToSave("No PDF saved");
+  if (!ready) return;
+  const { plan, notes } = ready;
   const { size, paper, pages } = plan;
   const name = pdfDownloadName(state.pdfName, size, paper);
-  const notes = [];
   try {
-    if (!(await textFontsReady(plan.items))) {
-      showError("No PDF saved: a font for the text could not be loaded");
-      return;
-    }
-    const trouble = namesTrouble(plan);
-    if (trouble.long.length) {
-      const n = trouble.long.length;
-      showError("No PDF saved: " + (n === 1 ? "1 name does" : n + " names do") + " not fit on the pin: " +
-        listed(trouble.long.map((f) => "“" + f.label + "”")) + ". Shorten " + (n === 1 ? "it" : "them") +
-        ", turn on “Shrink long names to fit” or make the text smaller.", { label: "Show", run: () => showNameOf(trouble.long[0]) });
-      return;
-    }
-    notes.push(...afterwords(plan, trouble.missing));
     const made = await sheetPdfObjects(plan, "Making PDF");
     if (made.fault) {
       showError("No PDF saved: " + made.fault);
@@ -167,10 +176,7 @@ export async function savePdf() {
     showError("No PDF saved: the file could not be written (" + String((e && e.message) || e) + ").");
     return;
   }
-  const saved = name + " saved: " + pages + (pages === 1 ? " page" : " pages");
-  // Anything the user should know stays until it is read.
-  if (notes.length) showError(saved + ". " + notes.join(" "));
-  else showMessage(saved);
+  showSaved(name + " saved: " + pages + (pages === 1 ? " page" : " pages"), notes);
 }
 
 export function init() {
