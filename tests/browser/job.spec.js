@@ -122,7 +122,7 @@ function zipOf(page, files) {
     const entries = files.map(([name, text, b64]) => ({
       name, bytes: b64 ? Uint8Array.from(atob(b64), (c) => c.charCodeAt(0)) : new TextEncoder().encode(text),
     }));
-    const bytes = new Uint8Array(await badgeway.zip.zipBlob(entries).arrayBuffer());
+    const bytes = new Uint8Array(await (await badgeway.zip.zipBlob(entries)).arrayBuffer());
     let s = '';
     for (const b of bytes) s += String.fromCharCode(b);
     return btoa(s);

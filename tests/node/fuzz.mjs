@@ -597,7 +597,7 @@ export const READERS = [
     // What opened, written again by the page's writer, reads back the same.
     async opened(files) {
       if (!files.every((f) => typeof f.name === "string" && f.data instanceof Uint8Array)) return "opened to something that is no file";
-      const zip = await readZip(zipBlob(files.map((f) => ({ name: f.name, bytes: f.data }))));
+      const zip = await readZip(await zipBlob(files.map((f) => ({ name: f.name, bytes: f.data }))));
       for (const f of files) if (!Buffer.from(await zip.read(f.name)).equals(Buffer.from(f.data))) return `${f.name} reads back otherwise`;
       return null;
     },

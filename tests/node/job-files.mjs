@@ -149,7 +149,7 @@ async function bytesOf(blob) {
 // Archives the ZIP reader refuses: [what, archive, file to read or none, reason].
 export async function badArchives() {
   const one = [stored("job.json", new TextEncoder().encode('{ "format": 1 }'))];
-  const good = await bytesOf(zipBlob([{ name: "job.json", bytes: new TextEncoder().encode('{ "format": 1 }') }, { name: "b.bin", bytes: noise(5000, 9) }]));
+  const good = await bytesOf(await zipBlob([{ name: "job.json", bytes: new TextEncoder().encode('{ "format": 1 }') }, { name: "b.bin", bytes: noise(5000, 9) }]));
   const change = (bytes, at, value) => {
     const b = Buffer.from(bytes);
     b[at] = value;
@@ -207,7 +207,7 @@ export async function oneDesignJob() {
     change(m);
     return zipOf([["job.json", JSON.stringify(m)], [pictureFile, sample]]);
   };
-  const job = Buffer.from(await withJson(() => {}).arrayBuffer());
+  const job = Buffer.from(await (await withJson(() => {})).arrayBuffer());
   return { sample, pictureFile, manifest, zipOf, withJson, job };
 }
 
@@ -240,7 +240,7 @@ export async function badJobFiles() {
     return new Blob([b]);
   };
 
-  return [
+  const cases = [
     ["not a ZIP at all", new Blob(["just some text\n"]), NOT_A_JOB],
     ["a ZIP without job.json", zipOf([["readme.txt", "hello"]]), NOT_A_JOB],
     ["job.json that is not JSON", zipOf([["job.json", '{ "format": 1,']]), NOT_A_JOB],
@@ -274,4 +274,6 @@ export async function badJobFiles() {
     ["job.json nested a million deep", new Blob([archive([deflated("job.json", Buffer.from("[".repeat(1e6) + "]".repeat(1e6)))])]), NOT_A_JOB],
     ["job.json of more than 4 MB", new Blob([archive([deflated("job.json", Buffer.from(`{"format":1,"x":"${" ".repeat(4 * 2 ** 20)}"}`))])]), NOT_A_JOB],
   ];
+  // Files made by zipOf and withJson are ready once their archives are.
+  return Promise.all(cases.map(async ([what, file, reason]) => [what, await file, reason]));
 }

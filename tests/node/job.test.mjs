@@ -100,7 +100,7 @@ describe("the job round trip", () => {
   // it did not hold.
   test("a job from another, its picture named with half a character, saved again opens", async () => {
     const { withJson } = await oneDesignJob();
-    const job = await readJob(withJson((m) => { m.pictures[0].name = "a\ud800b.png"; }), decode);
+    const job = await readJob(await withJson((m) => { m.pictures[0].name = "a\ud800b.png"; }), decode);
     const again = await jobBlob({ ...START, ...job.fields, sheet: job.designs.map((d, i) => ({ id: i + 1, ...d })) });
     assert.deepEqual((await readZip(again)).names, ["job.json", "pictures/1-a-b.png"]);
     assert.equal((await readJob(again, decode)).designs[0].img.name, "a\ud800b.png");
@@ -314,7 +314,7 @@ describe("opening a job file", () => {
     }
 
     // Unknown fields are passed over; the job opens.
-    const newer = await readJob(withJson((m) => { m.laterField = { a: 1 }; m.designs[0].laterToo = true; }), decode);
+    const newer = await readJob(await withJson((m) => { m.laterField = { a: 1 }; m.designs[0].laterToo = true; }), decode);
     assert.deepEqual(newer.designs.map((d) => [d.name, d.img.name, d.img.width]), [["Design 1", "sample.png", 600]]);
     // Anything that is no job problem reads as damage.
     assert.equal(refusal("x.badgeway", new Error("boom")), "Could not open x.badgeway: the file is damaged.");

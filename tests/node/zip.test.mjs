@@ -24,7 +24,7 @@ async function outcome(bytes, name) {
 
 describe("writing", () => {
   test("one stored file, byte for byte as the format lays it out", async () => {
-    const blob = zipBlob([{ name: "a.txt", bytes: new TextEncoder().encode("hi") }]);
+    const blob = await zipBlob([{ name: "a.txt", bytes: new TextEncoder().encode("hi") }]);
     assert.equal(blob.type, "application/zip");
     const hex = [
       // Local header: version 2.0, names in UTF-8, stored, 1980-01-01 00:00,
@@ -44,6 +44,20 @@ describe("writing", () => {
     assert.equal(crc32(new TextEncoder().encode("123456789")), 0xcbf43926);
     const big = noise(300_000, 7);
     assert.equal(crc32(big), zlib.crc32(big));
+    // Carried on from the sum of the bytes before, piece after piece.
+    assert.equal(crc32(big.subarray(1000), crc32(big.subarray(0, 1000))), zlib.crc32(big));
+  });
+
+  test("a file given as pieces is stored as the one array of them, checked over the whole, past many slices", async () => {
+    // 10 MB in three pieces, so that the sum and the Blob run over several
+    // slices and a slice ends inside a piece.
+    const whole = noise(10 << 20, 3);
+    const pieces = [whole.subarray(0, 5), whole.subarray(5, 6 << 20), whole.subarray(6 << 20)];
+    const asPieces = await bytesOf(await zipBlob([{ name: "a.txt", bytes: new Uint8Array([1]) }, { name: "sheet.pdf", pieces }]));
+    const asOne = await bytesOf(await zipBlob([{ name: "a.txt", bytes: new Uint8Array([1]) }, { name: "sheet.pdf", bytes: whole }]));
+    assert.ok(asPieces.equals(asOne));
+    const zip = await readZip(new Blob([asPieces]));
+    assert.ok(Buffer.from(await zip.read("sheet.pdf")).equals(Buffer.from(whole)));
   });
 });
 
@@ -54,12 +68,12 @@ describe("reading", () => {
       { name: "pictures/1-Café ☕.png", bytes: noise(300_000, 1) },
       { name: "pictures/2-empty", bytes: new Uint8Array(0) },
     ];
-    const blob = zipBlob(files);
+    const blob = await zipBlob(files);
     const zip = await readZip(blob);
     assert.deepEqual(zip.names, files.map((f) => f.name));
     for (const f of files) assert.deepEqual(await zip.read(f.name), f.bytes, f.name);
     // The same files always make the same bytes.
-    assert.ok((await bytesOf(zipBlob(files))).equals(await bytesOf(blob)));
+    assert.ok((await bytesOf(await zipBlob(files))).equals(await bytesOf(blob)));
     // Each central record holds the file's CRC.
     const all = await bytesOf(blob);
     let at = all.indexOf(Buffer.from([0x50, 0x4b, 0x01, 0x02]));

@@ -5,7 +5,7 @@ import { pageCuts } from "../draw/sheet.js";
 import { MARKS, marksOf, testCircles, TEST_CIRCLE_MM } from "../draw/marks.js";
 import { showError } from "../views/message.js";
 import { sheetPdfObjects, planToSave, showSaved } from "./pdf-export.js";
-import { pdfBytes } from "./pdf-writer.js";
+import { pdfParts } from "./pdf-writer.js";
 import { cutsSvg, cutsDxf } from "./cut-files.js";
 import { zipBlob } from "./zip.js";
 import { testCutsStem } from "./test-page.js";
@@ -78,7 +78,7 @@ export async function saveCutKit() {
       showError("No cut kit saved: " + made.fault);
       return;
     }
-    const files = [{ name: stem + ".pdf", bytes: pdfBytes(made.objects) }];
+    const files = [{ name: stem + ".pdf", pieces: pdfParts(made.objects) }];
     for (let p = 0; p < plan.pages; p++) {
       const cuts = pageCuts(plan, p);
       files.push({ name: cutFileStem(stem, p) + ".svg", bytes: text(cutsSvg(paper, cuts)) });
@@ -88,7 +88,7 @@ export async function saveCutKit() {
     files.push({ name: testCutsStem(paper) + ".svg", bytes: text(cutsSvg(paper, test)) });
     files.push({ name: testCutsStem(paper) + ".dxf", bytes: text(cutsDxf(paper, test, marksOf(paper))) });
     files.push({ name: "README.txt", bytes: text(cutKitReadme(stem, plan.pages, paper)) });
-    offerDownload(zipBlob(files), name);
+    offerDownload(await zipBlob(files), name);
   } catch (e) {
     showError("No cut kit saved: the file could not be written (" + String((e && e.message) || e) + ").");
     return;

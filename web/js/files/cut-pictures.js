@@ -82,7 +82,7 @@ export async function saveCutPictures() {
       files.push({ name: file, bytes });
     }
     files.push({ name: "README.txt", bytes: new TextEncoder().encode(picturesReadme(size, pins.length)) });
-    offerDownload(zipBlob(files), name);
+    offerDownload(await zipBlob(files), name);
   } catch (e) {
     showError("No pictures saved: " + String((e && e.message) || e) + ".");
     return;

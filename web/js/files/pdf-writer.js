@@ -1,8 +1,10 @@
 // The PDF file writer: frames, numbers, measures and indexes the object list
 // that the export builds. Offsets count the bytes written, never characters.
+import { blobInSlices } from "./slices.js";
 
 // Collects the file's pieces in writing order and keeps the running offset;
-// JPEG byte arrays are kept by reference and copied only once, at the join.
+// JPEG byte arrays are kept by reference and copied only once, at the join
+// or into the Blob.
 export function pdfPieces() {
   const encoder = new TextEncoder();
   const parts = [];
@@ -17,43 +19,10 @@ export function pdfPieces() {
       for (const p of parts) { out.set(p, at); at += p.length; }
       return out;
     },
-    // The file as a Blob made of the pieces themselves: no copy of them all
-    // in this page first (a sheet of thousands of names is hundreds of MB).
-    // The browser copies what a Blob is made of as it is made, some 4 ms a
-    // megabyte, so a big file is made of Blobs of a few megabytes each, with
-    // the page free between them; the last joins them without a copy.
-    async blob(type) {
-      const slices = [];
-      let slice = [];
-      let bytes = 0;
-      for (const p of parts) {
-        slice.push(p);
-        bytes += p.length;
-        if (bytes >= SLICE_BYTES) {
-          slices.push(new Blob(slice));
-          [slice, bytes] = [[], 0];
-          await breather();
-        }
-      }
-      slices.push(new Blob(slice));
-      return new Blob(slices, { type });
-    },
+    // The pieces themselves, in order: no copy of them all in this page (a
+    // sheet of thousands of names is hundreds of MB).
+    parts,
   };
-}
-
-const SLICE_BYTES = 4 << 20;
-
-// Resolves after the page has had its turn at the events waiting: a message
-// to itself, which a hidden tab does not hold back as it does timers.
-function breather() {
-  return new Promise((resolve) => {
-    const channel = new MessageChannel();
-    channel.port1.onmessage = () => {
-      channel.port1.close();
-      resolve();
-    };
-    channel.port2.postMessage(0);
-  });
 }
 
 // A stream object's data: its dictionary line, then the bytes, then the writer's
@@ -71,9 +40,14 @@ export function pdfBytes(objects) {
   return pdfWritten(objects).join();
 }
 
-// The file as a Blob, made in slices (see blob above).
+// The file as a Blob, made a few megabytes at a time.
 export function assemblePdf(objects) {
-  return pdfWritten(objects).blob("application/pdf");
+  return blobInSlices(pdfParts(objects), "application/pdf");
+}
+
+// The file's bytes as the pieces they are written in, for a container.
+export function pdfParts(objects) {
+  return pdfWritten(objects).parts;
 }
 
 // The file's pieces, in order.

@@ -3,6 +3,8 @@
 // any ZIP tool may repack them. Nothing beyond plain ZIP: no ZIP64, no
 // encryption, no archives split over several files.
 
+import { blobInSlices, inSlices } from "./slices.js";
+
 const ZIP_LOCAL = 0x04034b50;
 const ZIP_CENTRAL = 0x02014b50;
 const ZIP_END = 0x06054b50;
@@ -30,8 +32,10 @@ const CRC_TABLE = (() => {
   return t;
 })();
 
-export function crc32(bytes) {
-  let c = 0xffffffff;
+// The check sum of `bytes`, or of the bytes before them (whose sum is `crc`)
+// and them together.
+export function crc32(bytes, crc = 0) {
+  let c = (crc ^ 0xffffffff) >>> 0;
   for (let i = 0; i < bytes.length; i++) c = CRC_TABLE[(c ^ bytes[i]) & 0xff] ^ (c >>> 8);
   return (c ^ 0xffffffff) >>> 0;
 }
@@ -59,25 +63,29 @@ function zipRecord(fields) {
   return out;
 }
 
-// files: [{ name, bytes }] in the order they are to stand in the archive.
-// Returns the archive as a Blob.
-export function zipBlob(files) {
+// files: [{ name, bytes }] in the order they are to stand in the archive, a
+// file's bytes one array or, as `pieces`, several in order (a PDF as it is
+// written). Resolves with the archive as a Blob, made without holding the
+// page (a cut kit of thousands of names is tens of megabytes).
+export async function zipBlob(files) {
   const parts = [];
   const central = [];
   let offset = 0;
   for (const f of files) {
     const name = new TextEncoder().encode(f.name);
-    const crc = crc32(f.bytes);
-    const size = f.bytes.length;
+    const pieces = f.pieces || [f.bytes];
+    let crc = 0;
+    for await (const slice of inSlices(pieces)) crc = crc32(slice, crc);
+    const size = pieces.reduce((n, p) => n + p.length, 0);
     const common = [[2, 20], [2, ZIP_UTF8], [2, 0], [2, 0], [2, ZIP_DATE], [4, crc], [4, size], [4, size], [2, name.length], [2, 0]];
     const local = zipRecord([[4, ZIP_LOCAL], ...common, [name.length, name]]);
-    parts.push(local, f.bytes);
+    parts.push(local, ...pieces);
     central.push(zipRecord([[4, ZIP_CENTRAL], [2, ZIP_MADE_BY], ...common, [2, 0], [2, 0], [2, 0], [4, ZIP_FILE_MODE], [4, offset], [name.length, name]]));
     offset += local.length + size;
   }
   const centralSize = central.reduce((n, c) => n + c.length, 0);
   const end = zipRecord([[4, ZIP_END], [2, 0], [2, 0], [2, files.length], [2, files.length], [4, centralSize], [4, offset], [2, 0]]);
-  return new Blob([...parts, ...central, end], { type: "application/zip" });
+  return blobInSlices([...parts, ...central, end], "application/zip");
 }
 
 async function blobBytes(blob, start, end) {
