@@ -255,6 +255,8 @@ test('a spreadsheet\'s table: its header\'s words fill the lines, the column sel
   expect((await pins(page)).map((p) => p[2])).toEqual(['Ivan Petrov', 'Kai', 'Kai', '?ukasz Nowak', '?ukasz Nowak', '?ukasz Nowak', 'José Núñez']);
 
   await page.setInputFiles('#namesFile', path.join(FIXTURES, 'first-last.csv'));
+  // The file is read before the panel changes: the last file's table is still shown until then.
+  await expect(page.locator('#bannerText')).toContainText('Opened first-last.csv');
   await expect(page.locator('#namesColumns')).toBeVisible();
   await expect(page.locator('#namesLineRow')).toBeHidden();
   // The header and the first three rows.
