@@ -3,9 +3,8 @@
 import { blobInSlices } from "./slices.js";
 
 // Collects the file's pieces in writing order and keeps the running offset;
-// JPEG byte arrays are kept by reference and copied only once, at the join
-// or into the Blob.
-export function pdfPieces() {
+// JPEG byte arrays are kept by reference and copied only once, into the Blob.
+function pdfPieces() {
   const encoder = new TextEncoder();
   const parts = [];
   let size = 0;
@@ -13,12 +12,6 @@ export function pdfPieces() {
     get size() { return size; },
     bytes(b) { parts.push(b); size += b.length; },
     text(s) { this.bytes(encoder.encode(s)); },
-    join() {
-      const out = new Uint8Array(size);
-      let at = 0;
-      for (const p of parts) { out.set(p, at); at += p.length; }
-      return out;
-    },
     // The pieces themselves, in order: no copy of them all in this page (a
     // sheet of thousands of names is hundreds of MB).
     parts,
@@ -33,19 +26,14 @@ function pdfStream(out, dict, data) {
   out.text("\nendstream\nendobj\n");
 }
 
-// The whole file's bytes for a list of objects, numbered from 1 in order:
-// a string is an object's dictionary, { stream } a content stream and
-// { jpeg, w, h } an image.
-export function pdfBytes(objects) {
-  return pdfWritten(objects).join();
-}
-
 // The file as a Blob, made a few megabytes at a time.
 export function assemblePdf(objects) {
   return blobInSlices(pdfParts(objects), "application/pdf");
 }
 
-// The file's bytes as the pieces they are written in, for a container.
+// The file's bytes for a list of objects, numbered from 1 in order (a string
+// is an object's dictionary, { stream } a content stream and { jpeg, w, h }
+// an image), as the pieces they are written in, for a Blob or a container.
 export function pdfParts(objects) {
   return pdfWritten(objects).parts;
 }
