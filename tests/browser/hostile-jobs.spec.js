@@ -4,14 +4,14 @@
 // as it was.
 const zlib = require('zlib');
 const { test, expect } = require('./fixtures');
-const { dropFile, workOnPage, workToKeep } = require('./design-helpers');
+const { dropFile, workOnPage, workToKeep, quadrantFile } = require('./design-helpers');
 
 async function showStep(page, tab) {
   await page.click(`#nav [data-tab="${tab}"]`);
 }
 
-// [file name, its bytes, the reason the banner gives].
-async function hostileJobs() {
+// [file name, its bytes, the reason the banner gives]; `photo` a JPEG file.
+async function hostileJobs(photo) {
   const { archive, stored, deflated, oneDesignJob, png, NOT_A_JOB } = await import('../node/job-files.mjs');
   const { manifest, sample, pictureFile } = await oneDesignJob();
   const json = (change) => {
@@ -19,6 +19,16 @@ async function hostileJobs() {
     change(m);
     return stored('job.json', Buffer.from(JSON.stringify(m)));
   };
+  // The photo stored with the check sum of its own bytes, then bytes changed
+  // in place: in its picture data, where it still decodes, or in its frame
+  // header, to declare 30000 × 30000 pixels.
+  const changed = (change) => {
+    const entry = stored(pictureFile, photo);
+    const data = Buffer.from(photo);
+    change(data);
+    return { ...entry, data };
+  };
+  const frameAt = photo.indexOf(Buffer.from([0xff, 0xc0]));
   // Zeros deflated in blocks that never end the stream: 16 MB of them from
   // 16 kB, said to unpack to the picture's size or to just under 2 GB.
   const block = zlib.deflateRawSync(Buffer.alloc(1 << 20), { finishFlush: zlib.constants.Z_SYNC_FLUSH });
@@ -36,6 +46,9 @@ async function hostileJobs() {
       'its list of pictures is damaged.'],
     ['long.badgeway', archive([deflated('job.json', Buffer.from(JSON.stringify({ ...manifest, sizeId: 'x'.repeat(2 ** 26) }))), stored(pictureFile, sample)]),
       NOT_A_JOB],
+    ['changed.badgeway', archive([json(() => {}), changed((b) => { b[b.length - 500] ^= 0x55; })]), 'the file is damaged.'],
+    ['changed-size.badgeway', archive([json(() => {}), changed((b) => { b.writeUInt16BE(30000, frameAt + 5); b.writeUInt16BE(30000, frameAt + 7); })]),
+      'the file is damaged.'],
     ['long-name.badgeway', archive([json((m) => { m.designs[0].name = 'L'.repeat(2 ** 20); }), stored(pictureFile, sample)]),
       `design 1's name "${'L'.repeat(38)}… is out of range.`],
   ];
@@ -43,7 +56,7 @@ async function hostileJobs() {
 
 test('the nastiest job files are refused by Open job and by a drop, naming the file, the work left as it was', async ({ ready: page }) => {
   test.setTimeout(180_000);
-  const jobs = await hostileJobs();
+  const jobs = await hostileJobs((await quadrantFile(page, 600, 400, 'image/jpeg')).buffer);
   // Work that must survive every refusal: two designs on the sheet, a changed
   // current design, a PDF name.
   await showStep(page, 'design');

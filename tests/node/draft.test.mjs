@@ -60,7 +60,7 @@ describe("a damaged draft restores what is whole and names the rest", async () =
   for (const [what, manifest, files, back, left] of cases) {
     test(what, async () => {
       const draft = { saved: new Date(), body: manifest, ...readDraftBody(manifest) };
-      const { job, left: notUsed } = await readDraft(draft, decode, null, async (n) => files.get(n) || null);
+      const { job, left: notUsed } = await readDraft(draft, decode, null, async (n) => (files.get(n) ? new Blob([files.get(n)]) : null));
       assert.equal(job.designs.length, back);
       assert.deepEqual(notUsed.map((l) => restoredText([l], back).split(";")[0]), left);
       // What is back is the draft's own, design for design.

@@ -184,7 +184,7 @@ describe("the one rule for a sheet that can print", () => {
       const files = new Map();
       for (const p of pictures) {
         const bytes = new Uint8Array(await p.blob.arrayBuffer());
-        files.set(createHash("sha256").update(bytes).digest("hex"), bytes);
+        files.set(createHash("sha256").update(bytes).digest("hex"), new Blob([bytes]));
       }
       const body = draftBody([...files.keys()], text);
       const fromDraft = await readDraft({ body, ...readDraftBody(body) }, decode, null, async (n) => files.get(n) || null);

@@ -50,10 +50,10 @@ function decodePlan(jpeg, scale, known = UNKNOWN_PIXELS) {
 
 // The copies of `targets` (see pictureCopies) of a picture's file: in the
 // workers, or, for a file they cannot decode (an SVG), from a whole decode
-// made here and handed to them.
-export async function copiesOf(blob, jpeg, targets, maxScale, priority, known, place = 0) {
+// made here and handed to them (with no check sum, whatever `crc` asks).
+export async function copiesOf(blob, jpeg, targets, maxScale, priority, known, place = 0, crc = false) {
   try {
-    return await pictureCopies({ blob, ...decodePlan(jpeg, maxScale, known), targets, priority, place });
+    return await pictureCopies({ blob, ...decodePlan(jpeg, maxScale, known), targets, priority, place, crc });
   } catch (err) {
     if (jpeg) throw err;
   }

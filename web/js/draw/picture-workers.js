@@ -135,9 +135,11 @@ export function hurry() {
 // made from the decode, never from another copy of the same job. `jpeg` is its header (see
 // jpeg-header.js) with `eighths`, the size to decode it at, or null to decode
 // it whole. `bitmap`, when given, is the whole decode, handed over. Resolves
-// with { width, height, copies }, the picture's size as shown.
-export function pictureCopies({ blob, bitmap = null, jpeg = null, targets, pixels, priority = NOW, place = 0 }) {
-  return runJob("copies", { blob: bitmap ? null : blob, bitmap, jpeg, targets },
+// with { width, height, copies, crc }, the picture's size as shown, and with
+// `crc` asked, the file's ZIP check sum (undefined when the worker could not
+// sum it).
+export function pictureCopies({ blob, bitmap = null, jpeg = null, targets, pixels, priority = NOW, place = 0, crc = false }) {
+  return runJob("copies", { blob: bitmap ? null : blob, bitmap, jpeg, targets, crc },
     { transfer: bitmap ? [bitmap] : [], pixels, priority, place });
 }
 

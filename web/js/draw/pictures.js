@@ -1,8 +1,10 @@
 // Pictures as records: the file's original bytes are the source of truth, and
 // decoded copies, each at the resolution one use needs, are made from them by
-// this file alone. A record is { id, name, blob, width, height, copies }:
+// this file alone. A record is { id, name, blob, width, height, copies, crc }:
 // width and height are the picture's pixel size after its EXIF orientation;
-// copies are its decoded bitmaps at some scale of that size.
+// copies are its decoded bitmaps at some scale of that size; crc, where the
+// worker that first decoded the file summed it, is the file's ZIP check sum
+// (the job reader checks it, Save job writes it).
 //
 // A view draws whatever copy it has at once; when that copy is not close to
 // what the view needs, a closer one is made in the background and the view is
@@ -86,11 +88,12 @@ export async function pictureFromBlob(blob, name, forEditor = true, printFor = n
   }
   let made;
   try {
-    made = await copiesOf(blob, jpeg, targets, maxScale, NOW);
+    made = await copiesOf(blob, jpeg, targets, maxScale, NOW, undefined, 0, true);
   } catch {
     throw new Error(unreadableText(name));
   }
   const pic = { id: nextPictureId++, name, blob, jpeg, width: made.width, height: made.height, copies: [] };
+  if (made.crc !== undefined) pic.crc = made.crc;
   if (withPrint) keepPrintCopy(pic, target, made.copies.shift());
   const [first, kept] = made.copies.map((c) => ({ ...c, views: new Set() }));
   pic.copies.push(first);

@@ -225,9 +225,11 @@ async function keptDraft() {
   return { saved, body, ...parts };
 }
 
+// A kept picture as a Blob, which the job reader checks and the decoders read
+// without a copy on this thread; the reader asks for all of them at once.
 async function readKeptPicture(hash) {
   const res = await request(hash);
-  return res.ok ? new Uint8Array(await res.arrayBuffer()) : null;
+  return res.ok ? res.blob() : null;
 }
 
 // Keeps the draft on disk beside the work, as it is, out of the way of the

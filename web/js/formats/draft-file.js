@@ -6,7 +6,7 @@ import { JOB_MANIFEST, checkJob, readJobFrom } from "./job-file.js";
 // names, then job.json exactly as Save job writes it), how much of a damaged
 // one can be opened, and the prompt's words for it. The requests, the
 // prompt and the saving as the user works are files/draft.js; here each
-// picture is read by the `readPicture` given (its hash: its bytes, or null).
+// picture is read by the `readPicture` given (its hash: a Blob, or null).
 
 // A digest as the program names a picture: lower-case hexadecimal.
 export function hex(digest) {
@@ -45,9 +45,10 @@ export function draftSummary(saved, job) {
 }
 
 // The draft as an archive for the job reader: job.json, and each picture
-// under the name job.json gives it, read by `readPicture` (its hash: its
-// bytes, or null when there are none) and checked against its hash: a
-// picture whose bytes are not the ones kept is missing, and never shown.
+// under the name job.json gives it, read by `readPicture` (its hash: a Blob
+// of its bytes, or null when there are none) and checked against its hash
+// before the reader has it: a picture whose bytes are not the ones kept is
+// missing, and never shown.
 export function draftArchive(draft, readPicture) {
   const json = new TextEncoder().encode(draft.jobText);
   let files = [];
@@ -58,20 +59,22 @@ export function draftArchive(draft, readPicture) {
     // The reader says what is wrong with it.
   }
   const hashFor = new Map(files.map((f, i) => [f, draft.names[i]]));
+  const picture = async (name, type = "") => {
+    const missing = (why) => Object.assign(new Error("missing picture"), { jobReason: `its picture ${name} ${why}.`, pictureWhy: why });
+    const blob = await readPicture(hashFor.get(name));
+    if (!blob) throw missing("is missing");
+    if (hex(await crypto.subtle.digest("SHA-256", await blob.arrayBuffer())) !== hashFor.get(name)) {
+      throw missing("is missing: its file is not the picture that was kept");
+    }
+    // The bytes checked, under the picture's own type.
+    return { blob: blob.slice(0, blob.size, type), crc: null };
+  };
   return {
     names: [JOB_MANIFEST, ...files],
     // The program holds every picture to 200 MB as it keeps it.
     size: (name) => (name === JOB_MANIFEST ? json.length : 0),
-    read: async (name) => {
-      if (name === JOB_MANIFEST) return json;
-      const missing = (why) => Object.assign(new Error("missing picture"), { jobReason: `its picture ${name} ${why}.`, pictureWhy: why });
-      const bytes = await readPicture(hashFor.get(name));
-      if (!bytes) throw missing("is missing");
-      if (hex(await crypto.subtle.digest("SHA-256", bytes)) !== hashFor.get(name)) {
-        throw missing("is missing: its file is not the picture that was kept");
-      }
-      return bytes;
-    },
+    read: async (name) => (name === JOB_MANIFEST ? json : new Uint8Array(await (await picture(name)).blob.arrayBuffer())),
+    picture,
   };
 }
 

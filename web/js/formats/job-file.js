@@ -6,13 +6,13 @@ import { isEdgeFill } from "../units/edge-fills.js";
 import { readNames, NAME_LINES, COLUMNS_PATTERN } from "../units/names.js";
 import { isDesignName, pdfDownloadName, pdfStemOf, safeStem } from "../units/file-names.js";
 import { VERSION } from "../units/version.js";
-import { pictureTooLarge } from "../units/picture-header.js";
+import { pictureTooLarge, pictureSize, PICTURE_HEAD_BYTES } from "../units/picture-header.js";
 import { LIMITS } from "../units/limits.js";
 import { START, DESIGN_FIELDS, SHEET_FIELDS, hasText } from "../state/state.js";
 import { sheetFault } from "../draw/sheet.js";
 import { textError } from "../draw/text.js";
 import { printTarget } from "../draw/print-raster.js";
-import { readZip, zipBlob } from "./zip.js";
+import { readZip, zipBlob, blobCrc } from "./zip.js";
 
 // Job files: the whole job in one ZIP, a versioned job.json beside every
 // picture's original file, so a sheet can be closed and printed again later.
@@ -259,6 +259,9 @@ export function checkJob(json) {
 // printFor, as pictureFromBlob; the caller gives it, a format decodes
 // nothing itself), which rejects for a file that is no picture; rejects with a jobProblem naming the first thing wrong. Changes
 // nothing. `progress` (n, count) hears of each picture as it is read.
+// A picture stored as it is goes to `decode` as a slice of the file, and its
+// CRC is checked against the sum the decode's reading makes (a record's `crc`),
+// or summed here where the record has none.
 export async function readJob(file, decode, progress = null) {
   let zip;
   try {
@@ -266,11 +269,15 @@ export async function readJob(file, decode, progress = null) {
   } catch (e) {
     throw jobProblem(ZIP_REASONS[e.zipReason] || NOT_A_JOB);
   }
-  return readJobFrom(zip, decode, progress);
+  const picture = async (name, type) => (await zip.stored(name, type)) || { blob: new Blob([await zip.read(name)], { type }), crc: null };
+  return readJobFrom({ ...zip, picture }, decode, progress);
 }
 
 // The same from any archive of named files ({ names, size(name), read(name) }
-// as a ZIP or the draft gives them), by the same rules.
+// as a ZIP or the draft gives them), by the same rules. An archive may give
+// its pictures as Blobs, with picture(name, type) resolving with { blob, crc }:
+// `crc` the CRC its bytes must have, or null when they are checked already.
+// Every picture is asked for at once, so that the draft's are fetched together.
 export async function readJobFrom(archive, decode, progress = null) {
   let json;
   try {
@@ -292,35 +299,61 @@ export async function readJobFrom(archive, decode, progress = null) {
   // The zoom a picture's print copy is made for: its first design's.
   const zooms = [];
   for (const d of [...job.designs, job.current]) if (d.img !== null && zooms[d.img] === undefined) zooms[d.img] = d.zoom;
-  const decoding = [];
+  const typeOf = (p) => (typeof p.type === "string" ? p.type : "");
+  const pictureOf = archive.picture || (async (name, type) => ({ blob: new Blob([await archive.read(name)], { type }), crc: null }));
+  const present = (p) => archive.names.includes(p.file) && !pictureTooLarge(archive.size(p.file), null);
+  const asked = job.pictures.map((p) => (present(p) ? pictureOf(p.file, typeOf(p)).then((got) => ({ got }), (error) => ({ error })) : null));
+  const damaged = (i) => pictureProblem(ZIP_REASONS.damaged, job.pictures[i].file, "is damaged");
+  // Each picture read so far: its Blob, the CRC it must have, its decode.
+  const read = [];
+  const crcWrong = async ({ got, decoded }) => {
+    if (got.crc === null) return false;
+    const { record } = await decoded;
+    return (record && record.crc !== undefined ? record.crc : await blobCrc(got.blob)) !== got.crc;
+  };
+  // A damaged picture is refused before anything else wrong with a later one,
+  // as it would be were each checked as it is read.
+  const refuseDamagedBefore = async (n) => {
+    for (let j = 0; j < n; j++) if (await crcWrong(read[j])) throw damaged(j);
+  };
   for (const [i, p] of job.pictures.entries()) {
     if (progress) progress(i + 1, job.pictures.length);
     const file = shortened(p.file, NAME_LIMIT);
-    if (!archive.names.includes(p.file)) throw pictureProblem(`the picture ${file} that it names is missing.`, p.file, "is missing");
+    const refuse = async (problem) => {
+      await refuseDamagedBefore(i);
+      throw problem;
+    };
+    if (!archive.names.includes(p.file)) await refuse(pictureProblem(`the picture ${file} that it names is missing.`, p.file, "is missing"));
     // A picture too large to open is refused from the archive's list, before it is unpacked.
     let tooLarge = pictureTooLarge(archive.size(p.file), null);
-    if (tooLarge) throw pictureProblem(`its picture ${file} cannot be opened: ${tooLarge}.`, p.file, `cannot be opened: ${tooLarge}`);
-    let bytes;
-    try {
-      bytes = await archive.read(p.file);
-    } catch (e) {
-      const reason = e.jobReason || ZIP_REASONS[e.zipReason] || ZIP_REASONS.damaged;
-      throw pictureProblem(reason, p.file, e.pictureWhy || "is damaged");
+    if (tooLarge) await refuse(pictureProblem(`its picture ${file} cannot be opened: ${tooLarge}.`, p.file, `cannot be opened: ${tooLarge}`));
+    const { got, error } = await asked[i];
+    if (error) {
+      const reason = error.jobReason || ZIP_REASONS[error.zipReason] || ZIP_REASONS.damaged;
+      await refuse(pictureProblem(reason, p.file, error.pictureWhy || "is damaged"));
     }
     // And one whose header declares more pixels than a page can hold, before it is decoded.
-    tooLarge = pictureTooLarge(bytes.length, bytes);
-    if (tooLarge) throw pictureProblem(`its picture ${file} cannot be opened: ${tooLarge}.`, p.file, `cannot be opened: ${tooLarge}`);
+    let head = new Uint8Array(await got.blob.slice(0, PICTURE_HEAD_BYTES).arrayBuffer());
+    // A JPEG's size may stand after more metadata than the head holds.
+    if (!pictureSize(head) && got.blob.size > head.length) head = new Uint8Array(await got.blob.arrayBuffer());
+    tooLarge = pictureTooLarge(got.blob.size, head);
+    if (tooLarge) {
+      await refuseDamagedBefore(i);
+      if (got.crc !== null && await blobCrc(got.blob) !== got.crc) throw damaged(i);
+      throw pictureProblem(`its picture ${file} cannot be opened: ${tooLarge}.`, p.file, `cannot be opened: ${tooLarge}`);
+    }
     const name = typeof p.name === "string" ? p.name : p.file;
-    const type = typeof p.type === "string" ? p.type : "";
     // Decoded side by side as a batch of added pictures is, each with the
     // copy its print raster starts from; the current design's for the editor.
     const printFor = zooms[i] === undefined ? null : printTarget(size, zooms[i]);
-    decoding.push(decode(new Blob([bytes], { type }), name, i === job.current.img, printFor).then(
-      (record) => ({ record }), () => ({ failed: file, at: p.file })));
+    const decoded = decode(got.blob, name, i === job.current.img, printFor).then(
+      (record) => ({ record }), () => ({ failed: file, at: p.file }));
+    read.push({ got, decoded });
   }
+  await refuseDamagedBefore(read.length);
   const records = [];
-  for (const pending of decoding) {
-    const { record, failed, at } = await pending;
+  for (const { decoded } of read) {
+    const { record, failed, at } = await decoded;
     if (failed !== undefined) throw pictureProblem(`its picture ${failed} cannot be read as a picture.`, at, "cannot be read as a picture");
     records.push(record);
   }
@@ -385,10 +418,10 @@ export function jobManifest(s) {
 // files, in one ZIP.
 export async function jobBlob(s) {
   const { text, pictures, files } = jobManifest(s);
+  // Each picture's file as it is, with the CRC its first decode summed where
+  // the record has it.
   const entries = [{ name: JOB_MANIFEST, bytes: new TextEncoder().encode(text) }];
-  for (const [i, pic] of pictures.entries()) {
-    entries.push({ name: files[i], bytes: new Uint8Array(await pic.blob.arrayBuffer()) });
-  }
+  for (const [i, pic] of pictures.entries()) entries.push({ name: files[i], blob: pic.blob, crc: pic.crc });
   return zipBlob(entries);
 }
 

@@ -18,15 +18,16 @@ export function breather() {
   });
 }
 
-// A Blob of `parts` (byte arrays) in order, made of Blobs of a few megabytes
-// each; the last joins them without a copy.
+// A Blob of `parts` (byte arrays, or Blobs, which are joined without a copy)
+// in order, made of Blobs of a few megabytes each; the last joins them
+// without a copy.
 export async function blobInSlices(parts, type) {
   const slices = [];
   let slice = [];
   let bytes = 0;
   for (const p of parts) {
     slice.push(p);
-    bytes += p.length;
+    if (!(p instanceof Blob)) bytes += p.length;
     if (bytes >= SLICE_BYTES) {
       slices.push(new Blob(slice));
       [slice, bytes] = [[], 0];

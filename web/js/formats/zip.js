@@ -3,7 +3,7 @@
 // any ZIP tool may repack them. Nothing beyond plain ZIP: no ZIP64, no
 // encryption, no archives split over several files.
 
-import { blobInSlices, inSlices } from "./slices.js";
+import { blobInSlices, inSlices, SLICE_BYTES } from "./slices.js";
 
 const ZIP_LOCAL = 0x04034b50;
 const ZIP_CENTRAL = 0x02014b50;
@@ -63,20 +63,32 @@ function zipRecord(fields) {
   return out;
 }
 
+// The check sum of a Blob's bytes, read a few megabytes at a time.
+export async function blobCrc(blob) {
+  let crc = 0;
+  for (let at = 0; at < blob.size; at += SLICE_BYTES) {
+    crc = crc32(new Uint8Array(await blob.slice(at, at + SLICE_BYTES).arrayBuffer()), crc);
+  }
+  return crc;
+}
+
 // files: [{ name, bytes }] in the order they are to stand in the archive, a
 // file's bytes one array or, as `pieces`, several in order (a PDF as it is
-// written). Resolves with the archive as a Blob, made without holding the
-// page (a cut kit of thousands of names is tens of megabytes).
+// written), or a Blob as `blob` (a picture's file, which the archive then
+// holds without a copy here), with its check sum as `crc` when it is known.
+// Resolves with the archive as a Blob, made without holding the page (a cut
+// kit of thousands of names is tens of megabytes).
 export async function zipBlob(files) {
   const parts = [];
   const central = [];
   let offset = 0;
   for (const f of files) {
     const name = new TextEncoder().encode(f.name);
-    const pieces = f.pieces || [f.bytes];
+    const pieces = f.blob ? [f.blob] : f.pieces || [f.bytes];
     let crc = 0;
-    for await (const slice of inSlices(pieces)) crc = crc32(slice, crc);
-    const size = pieces.reduce((n, p) => n + p.length, 0);
+    if (f.blob) crc = f.crc ?? await blobCrc(f.blob);
+    else for await (const slice of inSlices(pieces)) crc = crc32(slice, crc);
+    const size = f.blob ? f.blob.size : pieces.reduce((n, p) => n + p.length, 0);
     const common = [[2, 20], [2, ZIP_UTF8], [2, 0], [2, 0], [2, ZIP_DATE], [4, crc], [4, size], [4, size], [2, name.length], [2, 0]];
     const local = zipRecord([[4, ZIP_LOCAL], ...common, [name.length, name]]);
     parts.push(local, ...pieces);
@@ -93,9 +105,13 @@ async function blobBytes(blob, start, end) {
 }
 
 // Reads the archive's table of contents. Resolves with { names, size(name),
-// read(name) }: size is the named file's size unpacked as the table states it;
-// read resolves with its bytes (checked against its CRC), or rejects with a
-// zipError. Only the table and the files asked for are read.
+// read(name), stored(name, type) }: size is the named file's size unpacked as
+// the table states it; read resolves with its bytes (checked against its
+// CRC), or rejects with a zipError; stored resolves, for a file stored as it
+// is, with { blob, crc }: its bytes as a slice of the archive (of MIME type
+// `type`), read by nobody yet, and the CRC they must have, which the caller
+// checks where it reads them; for a file packed otherwise, with null (read
+// it). Only the table and the files asked for are read.
 export async function readZip(blob) {
   const tailStart = Math.max(0, blob.size - ZIP_END_SIZE - ZIP_COMMENT_MAX);
   const tail = await blobBytes(blob, tailStart, blob.size);
@@ -147,8 +163,8 @@ export async function readZip(blob) {
   }
   if (total > ZIP_EXPAND_LIMIT) throw zipError("tooBig");
 
-  async function read(name) {
-    const e = entries.get(name);
+  // Where the named file's data starts, its headers checked.
+  async function dataOf(e) {
     const head = await blobBytes(blob, e.offset, e.offset + 30);
     if (head.length < 30) throw zipError("truncated");
     const hv = new DataView(head.buffer);
@@ -156,14 +172,28 @@ export async function readZip(blob) {
     const dataAt = e.offset + 30 + hv.getUint16(26, true) + hv.getUint16(28, true);
     if (dataAt + e.packed > blob.size) throw zipError("truncated");
     if (e.flags & 1) throw zipError("unsupported");
+    if (e.method !== 0 && e.method !== 8) throw zipError("unsupported");
+    return dataAt;
+  }
+
+  async function read(name) {
+    const e = entries.get(name);
+    const dataAt = await dataOf(e);
     let bytes;
     if (e.method === 0) bytes = await blobBytes(blob, dataAt, dataAt + e.packed);
-    else if (e.method === 8) bytes = await inflate(blob.slice(dataAt, dataAt + e.packed), e.size);
-    else throw zipError("unsupported");
+    else bytes = await inflate(blob.slice(dataAt, dataAt + e.packed), e.size);
     if (bytes.length !== e.size || crc32(bytes) !== e.crc) throw zipError("damaged");
     return bytes;
   }
-  return { names: [...entries.keys()], size: (name) => entries.get(name).size, read };
+
+  async function stored(name, type = "") {
+    const e = entries.get(name);
+    const dataAt = await dataOf(e);
+    if (e.method !== 0) return null;
+    if (e.packed !== e.size) throw zipError("damaged");
+    return { blob: blob.slice(dataAt, dataAt + e.size, type), crc: e.crc };
+  }
+  return { names: [...entries.keys()], size: (name) => entries.get(name).size, read, stored };
 }
 
 // The browser's own inflater; the output may not grow past the size the

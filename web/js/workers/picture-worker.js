@@ -204,17 +204,46 @@ export function pictureWorker(scope) {
     return { scale, w: Math.max(1, Math.round(W * scale)), h: Math.max(1, Math.round(H * scale)) };
   }
 
-  async function copies({ blob, bitmap, jpeg, targets }) {
+  // The ZIP check sum of `bytes`, summed in the filter's module a megabyte
+  // at a time (its memory grows no more for a picture of 200 MB), or
+  // undefined without the module: the page sums it itself then.
+  const CRC_PIECE = 1 << 20;
+  async function crcOf(bytes) {
+    let made;
+    try {
+      made = await filter;
+    } catch {
+      return undefined;
+    }
+    const { memory, crc32, __heap_base: heapBase } = made;
+    const at = Math.ceil(heapBase.value / 16) * 16;
+    const room = at + Math.min(CRC_PIECE, bytes.length);
+    if (memory.buffer.byteLength < room) memory.grow(Math.ceil((room - memory.buffer.byteLength) / 65536));
+    let crc = 0;
+    for (let from = 0; from < bytes.length; from += CRC_PIECE) {
+      const piece = bytes.subarray(from, from + CRC_PIECE);
+      new Uint8Array(memory.buffer, at, piece.length).set(piece);
+      crc = crc32(at, piece.length, crc) >>> 0;
+    }
+    return crc;
+  }
+
+  // `crc`: the file's check sum is wanted too, summed from the bytes read
+  // for the decode (the job reader checks it, Save job writes it).
+  async function copies({ blob, bitmap, jpeg, targets, crc: wantCrc }) {
     let whole = bitmap;
     let frame = null;
     let decoder = null;
     try {
       // A JPEG needed below its size decodes at a fraction of it, straight
       // from its DCT; anything else, and a JPEG needed whole, decodes whole.
-      if (!whole && jpeg && jpeg.eighths < 8 && typeof ImageDecoder === "function") {
+      const byDct = !whole && jpeg && jpeg.eighths < 8 && typeof ImageDecoder === "function";
+      const bytes = byDct || (blob && wantCrc) ? await blob.arrayBuffer() : null;
+      const crc = blob && wantCrc ? await crcOf(new Uint8Array(bytes)) : undefined;
+      if (byDct) {
         const eighths = jpeg.eighths;
         decoder = new ImageDecoder({
-          data: await blob.arrayBuffer(), type: "image/jpeg",
+          data: bytes, type: "image/jpeg",
           desiredWidth: Math.ceil(jpeg.width * eighths / 8), desiredHeight: Math.ceil(jpeg.height * eighths / 8),
         });
         frame = (await decoder.decode()).image;
@@ -246,7 +275,7 @@ export function pictureWorker(scope) {
         reduced.push({ scale, data });
         made.push({ scale, bitmap: await createImageBitmap(new ImageData(data.data, data.width, data.height)) });
       }
-      return { value: { width: W, height: H, copies: made }, transfer: made.map((c) => c.bitmap) };
+      return { value: { width: W, height: H, copies: made, crc }, transfer: made.map((c) => c.bitmap) };
     } finally {
       if (frame) frame.close();
       if (decoder) decoder.close();
@@ -306,5 +335,5 @@ export function pictureWorker(scope) {
     handled = handled.then(() => handle(e.data));
   };
 
-  return { lanczos, taps, reduce, dataSource, upright, sizeAt };
+  return { lanczos, taps, reduce, dataSource, upright, sizeAt, crcOf };
 }
