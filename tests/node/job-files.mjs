@@ -108,6 +108,12 @@ export async function decode(blob, name) {
   throw new Error("not a picture");
 }
 
+// The same, summing the file's CRC as it reads it, as the picture workers do.
+export async function decodeSumming(blob, name) {
+  const record = await decode(blob, name);
+  return { ...record, crc: zlib.crc32(Buffer.from(await blob.arrayBuffer())) };
+}
+
 export function picture(name, bytes, type) {
   return { id: ++decoded, name, blob: new Blob([bytes], { type }), width: 1, height: 1, copies: [] };
 }
@@ -213,7 +219,7 @@ export async function oneDesignJob() {
 
 // Job files readJob refuses: [what, file, the reason the user is shown].
 export async function badJobFiles() {
-  const { pictureFile, manifest, zipOf, withJson, job } = await oneDesignJob();
+  const { sample, pictureFile, manifest, zipOf, withJson, job } = await oneDesignJob();
   // The stated unpacked size of the archive's last file, raised past 2 GB.
   const inflated = () => {
     const b = Buffer.from(job);
@@ -226,9 +232,22 @@ export async function badJobFiles() {
     b.writeUInt32LE(200 * 1024 * 1024 + 1, b.lastIndexOf(Buffer.from([0x50, 0x4b, 0x01, 0x02])) + 24);
     return new Blob([b]);
   };
-  // A byte of the picture changed: its check sum no longer matches.
-  const damaged = () => {
+  // A byte of the picture changed: its check sum no longer matches. In its
+  // data it still decodes; in its signature it does not; in its header it
+  // declares 30000 × 30000 pixels.
+  const damaged = (change = (b, at) => { b[b.indexOf("IDAT", at) + 10] ^= 0xff; }) => {
     const b = Buffer.from(job);
+    change(b, job.indexOf(pictureFile, job.indexOf(pictureFile) + 1) + pictureFile.length);
+    return new Blob([b]);
+  };
+  const signature = (b, at) => { b[at + 1] ^= 0xff; };
+  const header = (b, at) => { b.writeUInt32BE(30000, at + 16); b.writeUInt32BE(30000, at + 20); };
+  // Two pictures, the first damaged and the second missing: the damage is found first.
+  const twoPictures = async () => {
+    const m = JSON.parse(JSON.stringify(manifest));
+    m.pictures.push({ file: "pictures/2-gone.png", name: "gone.png", type: "image/png" });
+    m.current.picture = 1;
+    const b = Buffer.from(await (await zipOf([["job.json", JSON.stringify(m)], [pictureFile, sample]])).arrayBuffer());
     b[b.indexOf("IDAT") + 10] ^= 0xff;
     return new Blob([b]);
   };
@@ -247,6 +266,9 @@ export async function badJobFiles() {
     ["job.json that is not UTF-8", zipOf([["job.json", new Uint8Array([0x7b, 0xff, 0x7d])]]), NOT_A_JOB],
     ["cut short", new Blob([job.subarray(0, Math.floor(job.length / 2))]), "the file is cut short (it may not have finished downloading or copying)."],
     ["a changed byte", damaged(), "the file is damaged."],
+    ["a changed byte in the picture's signature", damaged(signature), "the file is damaged."],
+    ["changed bytes that declare 30000 × 30000 pixels", damaged(header), "the file is damaged."],
+    ["a damaged picture before a missing one", twoPictures(), "the file is damaged."],
     ["a picture packed encrypted", encrypted(), "it is packed in a way Badgeway cannot read."],
     ["a missing picture", zipOf([["job.json", JSON.stringify(manifest)]]), `the picture ${pictureFile} that it names is missing.`],
     ["a picture that is no picture", zipOf([["job.json", JSON.stringify(manifest)], [pictureFile, "not a picture"]]),

@@ -9,7 +9,7 @@ import { LIMITS } from "../../web/js/units/limits.js";
 import { zipBlob, readZip } from "../../web/js/formats/zip.js";
 import { START, SHEET_FIELDS, DESIGN_FIELDS, designOf } from "../../web/js/state/state.js";
 import { VERSION } from "../../web/js/units/version.js";
-import { NOT_A_JOB, JPEG, decode, fairJob, manifestOf, oneDesignJob, badJobFiles } from "./job-files.mjs";
+import { NOT_A_JOB, JPEG, decode, decodeSumming, fairJob, manifestOf, oneDesignJob, badJobFiles } from "./job-files.mjs";
 
 // A design or a job with its pictures as what they hold, comparable by value.
 async function described(d) {
@@ -57,9 +57,14 @@ describe("the job round trip", () => {
     assert.equal(job.designs[1].img, job.current.img);
     assert.deepEqual([job.designs[0].img.width, job.designs[0].img.height, job.current.img.width], [600, 600, 300]);
 
-    // Saved again, the job read back makes the very same file.
+    // Saved again, the job read back makes the very same file, whether its
+    // pictures' CRCs are summed again or known from their decode.
     const again = { ...START, ...job.fields, ...job.current, sheet: job.designs.map((d, i) => ({ id: i + 1, ...d })) };
     assert.ok(Buffer.from(await (await jobBlob(again)).arrayBuffer()).equals(Buffer.from(await blob.arrayBuffer())));
+    const summed = await readJob(blob, decodeSumming);
+    assert.equal(typeof summed.current.img.crc, "number");
+    const known = { ...START, ...summed.fields, ...summed.current, sheet: summed.designs.map((d, i) => ({ id: i + 1, ...d })) };
+    assert.ok(Buffer.from(await (await jobBlob(known)).arrayBuffer()).equals(Buffer.from(await blob.arrayBuffer())));
   });
 
   test("opening passes over madeWith: a job opens the same without it, from a later Badgeway, or with any value", async () => {
@@ -323,13 +328,16 @@ describe("the job checks", () => {
 
 describe("opening a job file", () => {
   // The files that the browser test refuses one by one through the page,
-  // here through readJob with the stand-in decoder.
+  // here through readJob with the stand-in decoder, as it is and summing the
+  // CRC as the workers do (a stored picture's is checked from that sum).
   test("bad files are refused with a message naming the problem", async () => {
     const cases = await badJobFiles();
     const { withJson } = await oneDesignJob();
-    for (const [what, file, reason] of cases) {
-      const got = await readJob(file, decode).then(() => "opened", (e) => refusal("bad.badgeway", e));
-      assert.equal(got, "Could not open bad.badgeway: " + reason, what);
+    for (const reader of [decode, decodeSumming]) {
+      for (const [what, file, reason] of cases) {
+        const got = await readJob(file, reader).then(() => "opened", (e) => refusal("bad.badgeway", e));
+        assert.equal(got, "Could not open bad.badgeway: " + reason, `${what}, ${reader.name}`);
+      }
     }
 
     // Unknown fields are passed over; the job opens.

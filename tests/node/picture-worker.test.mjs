@@ -7,7 +7,10 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
+import zlib from "node:zlib";
 import { pictureWorker } from "../../web/js/workers/picture-worker.js";
+import { crc32 } from "../../web/js/formats/zip.js";
+import { noise } from "./job-files.mjs";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 
@@ -205,4 +208,16 @@ test("the WebAssembly reduction lends no colour from transparent pixels and keep
   for (let i = 0; i < 50 * 40; i++) flat.data.set([37, 150, 220, 255], i * 4);
   const small = await reduce(dataSource(flat), 13, 9);
   for (let i = 0; i < 13 * 9; i++) assert.deepEqual([...small.data.subarray(i * 4, i * 4 + 4)], [37, 150, 220, 255], `pixel ${i}`);
+});
+
+test("the worker's check sum, summed in the filter's module, is zip.js's crc32", { skip: noWasm }, async () => {
+  const { crcOf } = await workerWithFilter();
+  // Past several of the megabyte pieces it is summed in, ending inside one
+  // and inside its eight bytes a step; and the standard check value.
+  const cases = [new Uint8Array(0), new TextEncoder().encode("123456789"), new Uint8Array(7).fill(0xff), noise((3 << 20) + 13, 4)];
+  for (const bytes of cases) {
+    assert.equal(await crcOf(bytes), crc32(bytes), `${bytes.length} bytes`);
+    assert.equal(await crcOf(bytes), zlib.crc32(bytes), `${bytes.length} bytes`);
+  }
+  assert.equal(await crcOf(cases[1]), 0xcbf43926);
 });

@@ -59,6 +59,15 @@ describe("writing", () => {
     const zip = await readZip(new Blob([asPieces]));
     assert.ok(Buffer.from(await zip.read("sheet.pdf")).equals(Buffer.from(whole)));
   });
+
+  test("a file given as a Blob is stored as it is, with the CRC given or summed over it", async () => {
+    const picture = noise(9 << 20, 8);
+    const asBytes = await bytesOf(await zipBlob([{ name: "job.json", bytes: new Uint8Array([1]) }, { name: "p.jpg", bytes: picture }]));
+    for (const crc of [undefined, zlib.crc32(picture)]) {
+      const asBlob = await bytesOf(await zipBlob([{ name: "job.json", bytes: new Uint8Array([1]) }, { name: "p.jpg", blob: new Blob([picture]), crc }]));
+      assert.ok(asBlob.equals(asBytes), `crc ${crc}`);
+    }
+  });
 });
 
 describe("reading", () => {
@@ -97,6 +106,34 @@ describe("reading", () => {
     assert.deepEqual(await outcome(bytes, "pictures/1-a.png"), Buffer.from(picture));
     assert.deepEqual(await outcome(bytes, "pictures/2-b.png"), Buffer.from(picture.subarray(0, 999)));
     assert.deepEqual(await outcome(bytes, "empty.txt"), Buffer.alloc(0));
+  });
+
+  test("a stored file is had as a slice of the archive with the CRC it must have; a deflated one is read", async () => {
+    const picture = noise(5000, 2);
+    const zip = await readZip(new Blob([archive([
+      stored("a.jpg", picture, { localExtra: Buffer.from("5554050003aabbccdd", "hex") }), deflated("b.jpg", picture),
+    ])]));
+    const a = await zip.stored("a.jpg", "image/jpeg");
+    assert.equal(a.crc, zlib.crc32(picture));
+    assert.equal(a.blob.type, "image/jpeg");
+    assert.ok((await bytesOf(a.blob)).equals(Buffer.from(picture)));
+    assert.equal(await zip.stored("b.jpg"), null);
+    // Its headers are checked as reading checks them, and its bytes checked
+    // against its CRC come to what reading gives, for every archive refused.
+    const throughSlice = async (bytes, name) => {
+      try {
+        const zip = await readZip(new Blob([bytes]));
+        const slice = await zip.stored(name);
+        if (!slice) return Buffer.from(await zip.read(name));
+        const data = await bytesOf(slice.blob);
+        return crc32(data) === slice.crc ? data : "damaged";
+      } catch (e) {
+        return e.zipReason ?? `not a ZIP error: ${e.message}`;
+      }
+    };
+    for (const [what, bytes, name] of await badArchives()) {
+      if (name !== undefined) assert.deepEqual(await throughSlice(bytes, name), await outcome(bytes, name), what);
+    }
   });
 
   test("damaged and unreadable archives are refused with their reason", async () => {

@@ -215,6 +215,7 @@ export function pictureWorker(scope) {
     } catch {
       return undefined;
     }
+    if (!made) return undefined;
     const { memory, crc32, __heap_base: heapBase } = made;
     const at = Math.ceil(heapBase.value / 16) * 16;
     const room = at + Math.min(CRC_PIECE, bytes.length);
