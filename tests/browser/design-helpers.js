@@ -76,4 +76,16 @@ async function workToKeep(page) {
   return workOnPage(page);
 }
 
-module.exports = { workOnPage, workToKeep, TALL, openDesign, quadrantFile, dropFile, markPicture, waitForNewPicture, loadByDrop, placement };
+// The SHA-256 (hex) of the page's job as Save job would write it were every
+// picture's CRC summed over its bytes again, none taken from its decode.
+function summedJobHash(page) {
+  return page.evaluate(async () => {
+    const plain = new Map();
+    const summed = (img) => img && (plain.get(img) || plain.set(img, { ...img, crc: undefined }).get(img));
+    const s = badgeway.state;
+    const blob = await badgeway.jobFile.jobBlob({ ...s, img: summed(s.img), sheet: s.sheet.map((e) => ({ ...e, img: summed(e.img) })) });
+    return badgeway.draftFile.hex(await crypto.subtle.digest('SHA-256', await blob.arrayBuffer()));
+  });
+}
+
+module.exports = { summedJobHash, workOnPage, workToKeep, TALL, openDesign, quadrantFile, dropFile, markPicture, waitForNewPicture, loadByDrop, placement };

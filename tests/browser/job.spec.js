@@ -2,10 +2,11 @@
 // page to the very same PDF; bad files refused with the work left as it was;
 // the leave-page prompt.
 const { execFileSync } = require('child_process');
+const { createHash } = require('crypto');
 const fs = require('fs');
 const path = require('path');
 const { test, expect } = require('./fixtures');
-const { quadrantFile, dropFile, workOnPage, workToKeep } = require('./design-helpers');
+const { quadrantFile, dropFile, workOnPage, workToKeep, summedJobHash } = require('./design-helpers');
 const { download } = require('../pdf/pdf-tools');
 
 async function showStep(page, tab) {
@@ -96,6 +97,12 @@ test('a saved job opens in a fresh page to the same job and the same PDF, byte f
   await page.setInputFiles('#jobFile', job.file);
   await page.waitForFunction(() => badgeway.state.sheet.length === 2);
   expect(await jobState(page)).toEqual(held);
+  // Saved again from the files as they are in it, with the CRCs their decode
+  // summed, it is the same file as with every CRC summed again, byte for byte.
+  expect(await page.evaluate(() => [badgeway.state.img, ...badgeway.state.sheet.map((e) => e.img)].every((p) => typeof p.crc === 'number'))).toBe(true);
+  const resaved = await download(page, '#saveJob', info.outputDir);
+  expect(resaved.bytes.equals(job.bytes)).toBe(true);
+  expect(await summedJobHash(page)).toBe(createHash('sha256').update(job.bytes).digest('hex'));
   await expect(page.locator('#pdfName')).toHaveValue('Fair pins');
   await expect(page.locator('#hair')).not.toBeChecked();
   await expect(page.locator('#gapVal')).toHaveText('0.13 in');
