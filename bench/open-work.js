@@ -1,15 +1,20 @@
 // Thirty photos opened three ways, side by side: added at once, opened from
 // the job file that holds them, and restored from the draft that holds them;
+// Save job of them, checked against the same job with every CRC summed again;
 // then what the draft's save sends after one design's quantity changes.
 //   BADGEWAY_BIN=build/badgeway node bench/open-work.js
+// BENCH_PHOTO=4000x3000 sets the photos' size (3000x2000).
 const { chromium } = require('@playwright/test');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
+const crypto = require('crypto');
 const { startProgram, pageWithCookies } = require('../tests/browser/fixtures');
+const { summedJobHash } = require('../tests/browser/design-helpers');
 const { photoFiles, choosePhotoFiles, settle } = require('./page');
 
 const COUNT = 30;
+const [WIDTH, HEIGHT] = (process.env.BENCH_PHOTO || '3000x2000').split('x').map(Number);
 
 async function timed(page, start, count) {
   const t0 = Date.now();
@@ -25,16 +30,21 @@ async function timed(page, start, count) {
   const quiet = await startProgram();
   const browser = await chromium.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', args: ['--no-sandbox', '--disable-gpu'] });
   try {
-    const paths = await photoFiles(browser, { width: 3000, height: 2000, count: COUNT, noise: true });
+    const paths = await photoFiles(browser, { width: WIDTH, height: HEIGHT, count: COUNT, noise: true });
     const megabytes = paths.reduce((n, p) => n + fs.statSync(p).size, 0) / 1e6;
 
     const page = await pageWithCookies(browser, { acceptDownloads: true });
     await page.goto(keeping.url);
     const addMs = await timed(page, () => choosePhotoFiles(page, paths, { toSheet: true }), COUNT);
     await page.locator('#draftState').filter({ hasText: /^Saved$/ }).waitFor({ timeout: 0 });
+    const pressed = Date.now();
     const [download] = await Promise.all([page.waitForEvent('download'), page.click('#saveJob')]);
+    const saveJobMs = Date.now() - pressed;
     const jobFile = path.join(stateHome, 'work.badgeway');
     await download.saveAs(jobFile);
+    if (await summedJobHash(page) !== crypto.createHash('sha256').update(fs.readFileSync(jobFile)).digest('hex')) {
+      throw new Error('Save job wrote other bytes than the same job with every CRC summed again');
+    }
 
     // One design's quantity changed: what goes to the program, and how long
     // from the save's start to "Saved".
@@ -60,10 +70,11 @@ async function timed(page, start, count) {
     const draftMs = await timed(draftPage, () => draftPage.click('#restoreDraftYes'), COUNT);
     await draftPage.close();
 
-    console.log(`${COUNT} photos of 3000 × 2000 (${megabytes.toFixed(1)} MB), opened to a sheet with every copy its views asked for (headless Chromium):`);
+    console.log(`${COUNT} photos of ${WIDTH} × ${HEIGHT} (${megabytes.toFixed(1)} MB), opened to a sheet with every copy its views asked for (headless Chromium):`);
     console.log(`  added at once      ${(addMs / 1000).toFixed(2)} s`);
     console.log(`  opened as a job    ${(jobMs / 1000).toFixed(2)} s`);
     console.log(`  restored as draft  ${(draftMs / 1000).toFixed(2)} s`);
+    console.log(`Save job of them: ${saveJobMs} ms from the click to the download, the same bytes as with every CRC summed again`);
     console.log(`Draft save after one quantity changed: ${sent.length} request(s), ${sent.map((r) => r.bytes).join(' + ')} bytes, ` +
       `each answered in ${sent.map((r) => r.ms.toFixed(1)).join(', ')} ms; ${saveMs} ms from the click to the answer, ` +
       'the 1 s the state is left to settle included');

@@ -253,3 +253,22 @@ test('closing or reloading asks first only while there is unsaved work', async (
   await closed;
   expect(asked).toEqual(['beforeunload', 'beforeunload']);
 });
+
+// A picture is kept as its file: one changed on disk since it was added can no
+// longer be read, and Save job says so rather than offer a download that
+// cannot finish; the work stays unsaved.
+test('Save job says so when a picture file has changed on disk since it was added', async ({ ready: page }, info) => {
+  const jpeg = await quadrantFile(page, 300, 200, 'image/jpeg');
+  fs.mkdirSync(info.outputDir, { recursive: true });
+  const file = path.join(info.outputDir, 'photo.jpg');
+  fs.writeFileSync(file, jpeg.buffer);
+  await showStep(page, 'design');
+  await page.setInputFiles('#file', file);
+  await page.waitForFunction(() => badgeway.state.img && badgeway.state.img.blob.type === 'image/jpeg');
+  // Replaced as an editor saves a file: a new one renamed over it.
+  fs.writeFileSync(`${file}.new`, jpeg.buffer);
+  fs.renameSync(`${file}.new`, file);
+  await page.click('#saveJob');
+  await expect(page.locator('#banner')).toHaveText(/^No job saved: the file could not be written \(.+\)\.$/);
+  expect(await page.evaluate(() => badgeway.job.workAtRisk())).toBe(true);
+});

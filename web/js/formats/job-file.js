@@ -419,7 +419,10 @@ export function jobManifest(s) {
 export async function jobBlob(s) {
   const { text, pictures, files } = jobManifest(s);
   // Each picture's file as it is, with the CRC its first decode summed where
-  // the record has it.
+  // the record has it. A file changed or removed on disk since it was added
+  // or opened can no longer be read: that fails here, as reading it whole
+  // does, not in a download that cannot finish.
+  await Promise.all(pictures.map((pic) => pic.blob.slice(0, 1).arrayBuffer()));
   const entries = [{ name: JOB_MANIFEST, bytes: new TextEncoder().encode(text) }];
   for (const [i, pic] of pictures.entries()) entries.push({ name: files[i], blob: pic.blob, crc: pic.crc });
   return zipBlob(entries);
