@@ -28,7 +28,7 @@ function poolSize() {
   return Math.max(1, Math.min(MAX_WORKERS, navigator.hardwareConcurrency || 2));
 }
 
-// The filter's module (lanczos.cpp, built to WebAssembly), embedded in the
+// The filter's module (lanczos.cpp and crc32.cpp, built to WebAssembly), embedded in the
 // page by the build; each worker is handed it as it starts.
 let filterBytes = null;
 

@@ -48,7 +48,8 @@ export function draftSummary(saved, job) {
 // under the name job.json gives it, read by `readPicture` (its hash: a Blob
 // of its bytes, or null when there are none) and checked against its hash
 // before the reader has it: a picture whose bytes are not the ones kept is
-// missing, and never shown.
+// missing, and never shown. Every picture is asked for at once, so that they
+// come together, not one after another as the reader takes them.
 export function draftArchive(draft, readPicture) {
   const json = new TextEncoder().encode(draft.jobText);
   let files = [];
@@ -59,9 +60,12 @@ export function draftArchive(draft, readPicture) {
     // The reader says what is wrong with it.
   }
   const hashFor = new Map(files.map((f, i) => [f, draft.names[i]]));
+  let reading = null;
   const picture = async (name, type = "") => {
     const missing = (why) => Object.assign(new Error("missing picture"), { jobReason: `its picture ${name} ${why}.`, pictureWhy: why });
-    const blob = await readPicture(hashFor.get(name));
+    reading ||= new Map(files.map((f) => [f, readPicture(hashFor.get(f)).then((blob) => ({ blob }), (error) => ({ error }))]));
+    const { blob, error } = await (reading.get(name) || { blob: null });
+    if (error) throw error;
     if (!blob) throw missing("is missing");
     if (hex(await crypto.subtle.digest("SHA-256", await blob.arrayBuffer())) !== hashFor.get(name)) {
       throw missing("is missing: its file is not the picture that was kept");

@@ -277,7 +277,6 @@ export async function readJob(file, decode, progress = null) {
 // as a ZIP or the draft gives them), by the same rules. An archive may give
 // its pictures as Blobs, with picture(name, type) resolving with { blob, crc }:
 // `crc` the CRC its bytes must have, or null when they are checked already.
-// Every picture is asked for at once, so that the draft's are fetched together.
 export async function readJobFrom(archive, decode, progress = null) {
   let json;
   try {
@@ -301,8 +300,6 @@ export async function readJobFrom(archive, decode, progress = null) {
   for (const d of [...job.designs, job.current]) if (d.img !== null && zooms[d.img] === undefined) zooms[d.img] = d.zoom;
   const typeOf = (p) => (typeof p.type === "string" ? p.type : "");
   const pictureOf = archive.picture || (async (name, type) => ({ blob: new Blob([await archive.read(name)], { type }), crc: null }));
-  const present = (p) => archive.names.includes(p.file) && !pictureTooLarge(archive.size(p.file), null);
-  const asked = job.pictures.map((p) => (present(p) ? pictureOf(p.file, typeOf(p)).then((got) => ({ got }), (error) => ({ error })) : null));
   const damaged = (i) => pictureProblem(ZIP_REASONS.damaged, job.pictures[i].file, "is damaged");
   // Each picture read so far: its Blob, the CRC it must have, its decode.
   const read = [];
@@ -327,7 +324,7 @@ export async function readJobFrom(archive, decode, progress = null) {
     // A picture too large to open is refused from the archive's list, before it is unpacked.
     let tooLarge = pictureTooLarge(archive.size(p.file), null);
     if (tooLarge) await refuse(pictureProblem(`its picture ${file} cannot be opened: ${tooLarge}.`, p.file, `cannot be opened: ${tooLarge}`));
-    const { got, error } = await asked[i];
+    const { got, error } = await pictureOf(p.file, typeOf(p)).then((got) => ({ got }), (error) => ({ error }));
     if (error) {
       const reason = error.jobReason || ZIP_REASONS[error.zipReason] || ZIP_REASONS.damaged;
       await refuse(pictureProblem(reason, p.file, error.pictureWhy || "is damaged"));
