@@ -1,8 +1,9 @@
 // The picture workers: a small pool, one per core (at most 4), started from
 // this page's own text (the body in workers/picture-worker.js) in its first idle time, that decode pictures at no more than
 // the size a use needs, reduce them with the Lanczos-3 filter and encode
-// print rasters as JPEG, so that the page's own thread stays free and every
-// core works.
+// print rasters as JPEG (drawing a names list's texts over the pixels its
+// pins share, handed to each worker once with the font), so that the page's
+// own thread stays free and every core works.
 //
 // Work that waits for the user (a view's copy, an export that was pressed)
 // goes before work done ahead (print rasters prepared in the background), and
@@ -38,7 +39,7 @@ function startWorker() {
   const worker = new Worker(URL.createObjectURL(new Blob([source], { type: "text/javascript" })));
   if (!filterBytes) filterBytes = embeddedBytes("lanczosWasm");
   worker.postMessage({ filter: filterBytes });
-  // What the worker has been handed to keep (see keeping), by key.
+  // What the worker has been handed to keep (kept pictures, fonts), by key.
   const slot = { worker, job: null, kept: new Set() };
   // A worker that dies (out of memory) fails its job and is replaced.
   worker.onerror = () => {

@@ -284,27 +284,6 @@ export function pictureWorker(scope) {
     }
   }
 
-  // The canvas the rasters are drawn on, one after another: a new canvas
-  // costs a names list's pin more than its texts do. It is made again only
-  // for another size, otherwise cleared with all its state, and let go a
-  // while after the last raster, so that an idle worker holds no pixels.
-  const CANVAS_KEPT_MS = 2000;
-  let canvasOfRasters = null;
-  let letGo = 0;
-  function rasterCanvas(width, height) {
-    clearTimeout(letGo);
-    letGo = setTimeout(() => {
-      canvasOfRasters = null;
-    }, CANVAS_KEPT_MS);
-    const c = canvasOfRasters;
-    if (c && c.width === width && c.height === height && typeof c.getContext("2d").reset === "function") {
-      c.getContext("2d").reset();
-      return c;
-    }
-    canvasOfRasters = new OffscreenCanvas(width, height);
-    return canvasOfRasters;
-  }
-
   // The JPEG of `bitmap` (handed over) or of kept picture `under`, with the
   // recorded calls `over` made over it, in the fonts handed over (a font
   // that cannot be had fails the job, rather than draw in another).
@@ -312,7 +291,7 @@ export function pictureWorker(scope) {
     const picture = bitmap || kept.get(under);
     if (!picture) throw new Error("the worker holds no such picture");
     if (over.length) await Promise.all(fontLoads);
-    const canvas = rasterCanvas(picture.width, picture.height);
+    const canvas = new OffscreenCanvas(picture.width, picture.height);
     const g = canvas.getContext("2d");
     g.drawImage(picture, 0, 0);
     if (bitmap) bitmap.close();
