@@ -2,7 +2,7 @@
 // raster made once, read back from the real file at 300 dpi.
 const { execFileSync } = require('child_process');
 const { test, expect } = require('../browser/fixtures');
-const { download, pdfimages, qpdfCheck, renderGray, showStep, sheetLayout } = require('./pdf-tools');
+const { download, pdfimages, qpdfCheck, renderGray, showStep, sheetLayout, streamOf } = require('./pdf-tools');
 
 test('three names print as three different pins, each name dark only in its own center band', async ({ ready: page }, info) => {
   await showStep(page, 'design');
@@ -139,4 +139,57 @@ test('names that lost letters are counted on adding and asked about before each 
   await page.click('#save');
   await page.click('#bannerAction2');
   await expect(page.locator('#nameInfo')).toHaveText('Name 3 of 4');
+});
+
+// The pins of a names list are drawn over pixels they share, the texts and
+// the ring in the picture workers; the same texts typed as designs' own
+// lines are drawn whole in the page. Both roads must give the same JPEG.
+test('a names list\'s pins print the very rasters of designs with the same texts as their own lines', async ({ ready: page }, info) => {
+  await showStep(page, 'design');
+  await page.click('#sample');
+  await page.waitForFunction(() => badgeway.state.img);
+  await page.click('#namesOpen');
+  const CASES = [
+    { line: 'textTop', namesLine: 'top', names: ['ADA', 'Łukasz Dvořák'], own: { textCenter: 'CHESS CLUB', textOutline: true, textOutlineColour: '#ffffff', textFont: 'playfair' }, shrink: false, cutLine: true },
+    { line: 'textCenter', namesLine: 'center', names: ['Li', 'Bartholomew Fitzgerald'], own: { textBottom: 'Crew', textSize: 20, textFont: 'oswald' }, shrink: true, cutLine: false },
+  ];
+  for (const c of CASES) {
+    // The design's own lines, set again for the designs after the list.
+    const design = ({ own, shrink, cutLine }) => {
+      const { actions } = badgeway;
+      actions.closeEntry();
+      for (const [k, v] of Object.entries(own)) actions.setText(k, v);
+      actions.setText('textShrink', shrink);
+      actions.setCutLine(cutLine);
+    };
+    await page.evaluate(`(${design})(${JSON.stringify(c)})`);
+    await page.evaluate(({ names, namesLine, shrink }) => badgeway.actions.setNames({ namesText: names.join('\n'), namesLine, namesShrink: shrink }), c);
+    await page.click('#addNames');
+    await page.evaluate(`(${design})(${JSON.stringify(c)})`);
+    const fits = await page.evaluate(({ line, names }) => {
+      const { actions, state } = badgeway;
+      actions.setNames({ namesText: '' });
+      for (const name of names) {
+        actions.setText(line, name);
+        actions.addCurrentToSheet();
+      }
+      const size = badgeway.sizes.sizeOf(state);
+      return state.sheet.slice(1).map((d) => badgeway.text.textPlan(d, 72, size.safeIn));
+    }, c);
+    // The long name of the second case prints shrunk, and every line fits.
+    if (c.shrink) expect(fits[1].center.scale).toBeLessThan(1);
+    for (const plan of fits) expect(Object.values(plan).filter((l) => l && l.fits === false)).toEqual([]);
+    await showStep(page, 'preview');
+    const pdf = await download(page, '#save', info.outputDir);
+    const images = pdfimages(pdf.file);
+    expect(images).toHaveLength(4);
+    const streams = images.map((i) => streamOf(pdf.file, i.object));
+    expect(streams[0].equals(streams[1]), 'the names differ').toBe(false);
+    expect(streams[0].equals(streams[2]), c.names[0]).toBe(true);
+    expect(streams[1].equals(streams[3]), c.names[1]).toBe(true);
+    await page.evaluate(() => {
+      while (badgeway.state.sheet.length) badgeway.actions.removeEntry(0);
+    });
+    await showStep(page, 'design');
+  }
 });

@@ -54,8 +54,10 @@ export function artworkScale(img, canvasPx, viewIn, cutIn, zoom) {
 // context's origin, `canvasPx` wide over `viewIn` inches. Every view and the
 // print raster come through here, so the editor shows what prints. A
 // `bitmap` handed in (the print raster's own copy) is drawn as it is;
-// otherwise the view's copy is found by pictureCopy.
-export function drawArtwork(ctx, d, canvasPx, viewIn, size, bitmap = null) {
+// otherwise the view's copy is found by pictureCopy. Without `text`, the
+// design's texts are left for the caller to draw over it (drawText, with
+// the same view arguments): a names list's pins share everything else.
+export function drawArtwork(ctx, d, canvasPx, viewIn, size, bitmap = null, { text = true } = {}) {
   const ppi = canvasPx / viewIn;
   const img = d.img;
   // A design may be text alone, with no picture.
@@ -93,7 +95,7 @@ export function drawArtwork(ctx, d, canvasPx, viewIn, size, bitmap = null) {
     }
   }
   ctx.restore();
-  drawText(ctx, d, canvasPx, viewIn, size.safeIn);
+  if (text) drawText(ctx, d, canvasPx, viewIn, size.safeIn);
 }
 
 // The corners of a design's picture, in inches from the cut circle's centre,

@@ -1,8 +1,9 @@
 // The picture workers: a small pool, one per core (at most 4), started from
 // this page's own text (the body in workers/picture-worker.js) in its first idle time, that decode pictures at no more than
 // the size a use needs, reduce them with the Lanczos-3 filter and encode
-// print rasters as JPEG, so that the page's own thread stays free and every
-// core works.
+// print rasters as JPEG (drawing a names list's texts over the pixels its
+// pins share, handed to each worker once with the font), so that the page's
+// own thread stays free and every core works.
 //
 // Work that waits for the user (a view's copy, an export that was pressed)
 // goes before work done ahead (print rasters prepared in the background), and
@@ -38,7 +39,8 @@ function startWorker() {
   const worker = new Worker(URL.createObjectURL(new Blob([source], { type: "text/javascript" })));
   if (!filterBytes) filterBytes = embeddedBytes("lanczosWasm");
   worker.postMessage({ filter: filterBytes });
-  const slot = { worker, job: null };
+  // What the worker has been handed to keep (kept pictures, fonts), by key.
+  const slot = { worker, job: null, kept: new Set() };
   // A worker that dies (out of memory) fails its job and is replaced.
   worker.onerror = () => {
     workers.splice(workers.indexOf(slot), 1);
@@ -85,6 +87,11 @@ function dispatch() {
     slot.job = job;
     heldPixels += job.pixels;
     try {
+      for (const { key, message } of job.keep) {
+        if (slot.kept.has(key)) continue;
+        slot.worker.postMessage(message);
+        slot.kept.add(key);
+      }
       slot.worker.postMessage({ task: job.task, args: job.args }, job.transfer);
     } catch (err) {
       // Arguments that cannot be handed over: the job fails, the worker is free.
@@ -113,11 +120,13 @@ export function queuePlace() {
 // `pixels` decoded pixels while it runs; resolves with its result. A
 // priority may be a function, asked again each time the queue is sorted;
 // `place` is a queuePlace, by default the job's own.
-function runJob(task, args, { transfer = [], pixels = 0, priority = NOW, place = 0 } = {}) {
+// `keep` lists what the worker must hold before the job ({ key, message }:
+// the message that hands it over, sent to each worker once).
+function runJob(task, args, { transfer = [], keep = [], pixels = 0, priority = NOW, place = 0 } = {}) {
   return new Promise((resolve, reject) => {
     const id = nextJobId++;
     const priorityOf = typeof priority === "function" ? priority : () => priority;
-    const job = { id, order: place || id, task, args, transfer, pixels, resolve, reject, priorityOf };
+    const job = { id, order: place || id, task, args, transfer, keep, pixels, resolve, reject, priorityOf };
     queue.push(job);
     dispatch();
   });
@@ -147,4 +156,33 @@ export function pictureCopies({ blob, bitmap = null, jpeg = null, targets, pixel
 // browser cannot encode it.
 export function encodeJpeg(bitmap, quality, priority = NOW, place = 0) {
   return runJob("jpeg", { bitmap, quality }, { transfer: [bitmap], pixels: bitmap.width * bitmap.height, priority, place });
+}
+
+// Pictures every worker may be handed to keep: a kept picture is sent to a
+// worker once, with its first job there, and held until forgotten.
+let nextKeptId = 1;
+
+// A picture (an ImageBitmap, kept open by the caller until forgotten) for
+// the workers to keep: { id, width, height }.
+export function keepPicture(bitmap) {
+  return { id: nextKeptId++, bitmap, width: bitmap.width, height: bitmap.height };
+}
+
+// Every worker lets go of `kept`.
+export function forgetPicture(kept) {
+  const key = "picture:" + kept.id;
+  for (const slot of workers) {
+    if (!slot.kept.delete(key)) continue;
+    slot.worker.postMessage({ forget: kept.id });
+  }
+}
+
+// The JPEG bytes of kept picture `under` (see keepPicture) with the
+// recorded canvas calls `over` (see canvas-calls.js) made over it in the
+// worker, in `fonts` (files of text.js's fontFiles, handed to each worker
+// once under `fontId`), at `quality`; null when the browser cannot encode it.
+export function drawnJpeg({ under, over, fontId, fonts, quality, priority = NOW, place = 0 }) {
+  const keep = [{ key: "picture:" + under.id, message: { keep: under.id, bitmap: under.bitmap } }];
+  if (fonts) keep.unshift({ key: "font:" + fontId, message: { fonts } });
+  return runJob("jpeg", { under: under.id, over, quality }, { keep, pixels: under.width * under.height, priority, place });
 }

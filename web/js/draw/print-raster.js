@@ -1,11 +1,19 @@
 import { PRINT_PPI } from "../units/units.js";
+import { TEXT_LINES } from "../state/state.js";
 import { drawArtwork, artworkScale } from "./artwork.js";
+import { drawText, fontFiles, missingLetters } from "./text.js";
+import { recordingContext } from "./canvas-calls.js";
 import { printCopy } from "./print-copies.js";
-import { encodeJpeg, queuePlace, NOW, AHEAD } from "./picture-workers.js";
+import { encodeJpeg, drawnJpeg, keepPicture, forgetPicture, queuePlace, NOW, AHEAD } from "./picture-workers.js";
 
 // A pin's print raster: its design drawn through drawArtwork at PRINT_PPI
 // across its cut diameter, with the optional black cut ring, as a JPEG; and
 // the same drawing for cutting software, transparent outside the cut.
+//
+// The pins of a names list differ in their texts alone: the page draws what
+// lies under the texts once, each picture worker is handed those pixels and
+// the font once, and each pin's texts and ring are worked out in the page
+// (drawText, recorded) and drawn over them in the worker that encodes it.
 
 const JPEG_QUALITY = 0.93;
 
@@ -62,7 +70,92 @@ export function printTarget(size, zoom) {
 // copy is made and the JPEG encoded in the picture workers, at `priority`
 // (a value or a function giving it, NOW or AHEAD), one after the other in
 // one place of the queue; work done ahead draws in this page's idle time.
-export async function rasterItem(item, size, cutLine, priority = NOW) {
+// Pins that share what lies under their texts (a names list's) give the
+// same `sharedKey` for it; the worker draws their texts when it can draw
+// them as the page does, and otherwise the page draws the whole pin.
+export async function rasterItem(item, size, cutLine, priority = NOW, sharedKey = null) {
+  if (sharedKey && textsInWorker(item)) {
+    try {
+      return await rasterOverShared(item, size, cutLine, priority, sharedKey);
+    } catch {
+      // Drawn whole in the page instead.
+    }
+  }
+  return rasterWhole(item, size, cutLine, priority);
+}
+
+// Whether a worker draws the texts of `item` as the page does: in the
+// embedded font, with every letter in it. A letter the font lacks is drawn
+// in a font of the machine's, which only the page's own drawing is sure of.
+function textsInWorker(item) {
+  return Boolean(fontFiles(item.textFont)) && TEXT_LINES.every((k) => missingLetters(item[k], item.textFont).length === 0);
+}
+
+function drawCutRing(ctx, px) {
+  const w = cutRingPx(px);
+  ctx.beginPath();
+  ctx.arc(px / 2, px / 2, px / 2 - w / 2, 0, 2 * Math.PI);
+  ctx.lineWidth = w;
+  ctx.strokeStyle = "#000";
+  ctx.stroke();
+}
+
+// What lies under the texts of pins that share it, by their key: { users,
+// ready }, `ready` resolving with the kept picture (keepPicture). It is
+// drawn by the first pin that asks and let go once no pin holds it.
+const underTexts = new Map();
+
+function shareUnder(key, make) {
+  let entry = underTexts.get(key);
+  if (!entry) {
+    entry = { users: 0, ready: make() };
+    underTexts.set(key, entry);
+  }
+  entry.users++;
+  const release = () => {
+    if (--entry.users) return;
+    if (underTexts.get(key) === entry) underTexts.delete(key);
+    entry.ready.then((kept) => {
+      forgetPicture(kept);
+      kept.bitmap.close();
+    }, () => {});
+  };
+  return { ready: entry.ready, release };
+}
+
+async function rasterOverShared(item, size, cutLine, priority, key) {
+  const place = queuePlace();
+  const priorityOf = typeof priority === "function" ? priority : () => priority;
+  const under = shareUnder(key, async () => {
+    const canvas = await printCanvas(item, size, priority, place, (ctx, px, copy) => {
+      ctx.fillStyle = "#fff";
+      ctx.fillRect(0, 0, px, px);
+      drawArtwork(ctx, item, px, size.cutIn, size, copy, { text: false });
+    });
+    const bitmap = await createImageBitmap(canvas);
+    canvas.width = canvas.height = 0;
+    return keepPicture(bitmap);
+  });
+  let turned = false;
+  try {
+    const kept = await under.ready;
+    await turn(priorityOf);
+    turned = true;
+    const px = kept.width;
+    const { ctx, calls } = recordingContext();
+    drawText(ctx, item, px, size.cutIn, size.safeIn);
+    if (cutLine) drawCutRing(ctx, px);
+    const jpeg = await drawnJpeg({
+      under: kept, over: calls, fontId: item.textFont, fonts: fontFiles(item.textFont), quality: JPEG_QUALITY, priority, place,
+    });
+    return jpeg && { jpeg, px };
+  } finally {
+    if (turned) turnOver();
+    under.release();
+  }
+}
+
+async function rasterWhole(item, size, cutLine, priority) {
   const place = queuePlace();
   const priorityOf = typeof priority === "function" ? priority : () => priority;
   let turned = false;
@@ -75,14 +168,7 @@ export async function rasterItem(item, size, cutLine, priority = NOW) {
       ctx.fillStyle = "#fff";
       ctx.fillRect(0, 0, px, px);
       drawArtwork(ctx, item, px, size.cutIn, size, copy);
-      if (cutLine) {
-        const w = cutRingPx(px);
-        ctx.beginPath();
-        ctx.arc(px / 2, px / 2, px / 2 - w / 2, 0, 2 * Math.PI);
-        ctx.lineWidth = w;
-        ctx.strokeStyle = "#000";
-        ctx.stroke();
-      }
+      if (cutLine) drawCutRing(ctx, px);
     }, waitTurn);
     const px = canvas.width;
     const bitmap = await createImageBitmap(canvas);

@@ -18,8 +18,10 @@ const measured = new Map();
 const graphemes = new Intl.Segmenter(undefined, { granularity: "grapheme" });
 
 // The embedded fonts by id, each a list of its subsets' faces, once loadFonts
-// has handed them to the page.
+// has handed them to the page; and their files, for the picture workers,
+// which draw a names list's texts in the same fonts.
 const fontFaces = new Map();
+const fontFileLists = new Map();
 
 // Hands every embedded font to the page's font set and resolves when all have
 // been decoded (or failed to). The hex text is dropped once it is bytes.
@@ -28,16 +30,26 @@ const fontFaces = new Map();
 export function loadFonts() {
   for (const f of FONTS) {
     const faces = [];
+    const files = [];
     for (const subset of [...f.subsets].reverse()) {
       const el = document.getElementById(fontElementId(f, subset));
-      const face = new FontFace(f.family, hexBytes(el.textContent.trim()), { unicodeRange: SUBSET_RANGES[subset] });
+      const file = { family: f.family, bytes: hexBytes(el.textContent.trim()), unicodeRange: SUBSET_RANGES[subset] };
+      const face = new FontFace(file.family, file.bytes, { unicodeRange: file.unicodeRange });
       el.remove();
       document.fonts.add(face);
       faces.push(face);
+      files.push(file);
     }
     fontFaces.set(f.id, faces);
+    fontFileLists.set(f.id, files);
   }
   return Promise.allSettled([...fontFaces.values()].flat().map((face) => face.load()));
+}
+
+// The files of font `id` ({ family, bytes, unicodeRange }), in the order
+// the page's font set was handed them; null before loadFonts.
+export function fontFiles(id) {
+  return fontFileLists.get(id) || null;
 }
 
 export function fontReady(id) {

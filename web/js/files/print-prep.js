@@ -1,5 +1,5 @@
 import { sizeOf } from "../units/sizes.js";
-import { state, DESIGN_FIELDS, hasArtwork } from "../state/state.js";
+import { state, DESIGN_FIELDS, TEXT_LINES, hasArtwork } from "../state/state.js";
 import { watch } from "../state/actions.js";
 import { sheetPlan, currentItem, pinsOf, cutLineOf } from "../draw/sheet.js";
 import { textFontsReady } from "../draw/text.js";
@@ -40,6 +40,13 @@ export function rasterKey(item, size, cutLine) {
   return JSON.stringify([design, size.cutIn, size.faceIn, size.safeIn, cutLine]);
 }
 
+// What a names list's pin is drawn from under its texts, which its list's
+// other pins share: the same fields with no text in any line.
+function underKey(item, size) {
+  const blank = Object.fromEntries(TEXT_LINES.map((k) => [k, ""]));
+  return rasterKey({ ...item, ...blank, namesText: "", nameLines: null }, size, false);
+}
+
 // Rasters by key: { promise, raster (once made), priority }.
 const rasters = new Map();
 
@@ -59,7 +66,7 @@ export function printRaster(item, size, cutLine, priority = NOW) {
   entry.promise = (async () => {
     try {
       if (!(await textFontsReady([item]))) return null;
-      return await rasterItem(item, size, cutLine, () => entry.priority);
+      return await rasterItem(item, size, cutLine, () => entry.priority, item.nameLines ? underKey(item, size) : null);
     } catch {
       return null;
     }

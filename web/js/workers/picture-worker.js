@@ -284,10 +284,48 @@ export function pictureWorker(scope) {
     }
   }
 
-  async function jpegOf({ bitmap, quality }) {
-    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
-    canvas.getContext("2d").drawImage(bitmap, 0, 0);
-    bitmap.close();
+  // Pictures the pool hands each worker once and then names in its jobs (the
+  // pixels a names list's pins share under their texts), by id, until told
+  // to forget them.
+  const kept = new Map();
+  // The page's fonts as this worker has been handed them, each face loading.
+  const fontLoads = [];
+
+  // Hands the page's font files ({ family, bytes, unicodeRange }, in the
+  // page's order) to this worker's font set.
+  function addFonts(files) {
+    for (const { family, bytes, unicodeRange } of files) {
+      const face = new FontFace(family, bytes, { unicodeRange });
+      scope.fonts.add(face);
+      const loading = face.load();
+      // A job that needs the font reports its failure.
+      loading.catch(() => {});
+      fontLoads.push(loading);
+    }
+  }
+
+  // Makes on `g` the calls a drawing recorded in the page (see
+  // draw/canvas-calls.js): [name, args] for a method, [name + "=", value]
+  // for a property set.
+  function replay(g, calls) {
+    for (const [name, value] of calls) {
+      if (name.endsWith("=")) g[name.slice(0, -1)] = value;
+      else g[name](...value);
+    }
+  }
+
+  // The JPEG of `bitmap` (handed over) or of kept picture `under`, with the
+  // recorded calls `over` made over it, in the fonts handed over (a font
+  // that cannot be had fails the job, rather than draw in another).
+  async function jpegOf({ bitmap, under = 0, over = [], quality }) {
+    const picture = bitmap || kept.get(under);
+    if (!picture) throw new Error("the worker holds no such picture");
+    if (over.length) await Promise.all(fontLoads);
+    const canvas = new OffscreenCanvas(picture.width, picture.height);
+    const g = canvas.getContext("2d");
+    g.drawImage(picture, 0, 0);
+    if (bitmap) bitmap.close();
+    replay(g, over);
     let bytes = null;
     try {
       bytes = new Uint8Array(await (await canvas.convertToBlob({ type: "image/jpeg", quality })).arrayBuffer());
@@ -318,6 +356,19 @@ export function pictureWorker(scope) {
       // Each job that needs the filter reports its failure.
       filter.catch(() => {});
       await warmUp();
+      return;
+    }
+    if ("keep" in data) {
+      kept.set(data.keep, data.bitmap);
+      return;
+    }
+    if ("forget" in data) {
+      if (kept.has(data.forget)) kept.get(data.forget).close();
+      kept.delete(data.forget);
+      return;
+    }
+    if ("fonts" in data) {
+      addFonts(data.fonts);
       return;
     }
     const { task, args } = data;
