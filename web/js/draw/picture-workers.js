@@ -129,6 +129,14 @@ export function hurry() {
   dispatch();
 }
 
+// How many jobs of copies have been asked of the workers since the page
+// started: each is one decode of a picture (tests count them).
+let copiesJobs = 0;
+
+export function copiesJobsAsked() {
+  return copiesJobs;
+}
+
 // Copies of a picture (its file `blob`), each { scale, bitmap }, one per
 // `targets` entry: { scale } of the picture's size as shown, or { shortPx }
 // on its short side; never above its own size. A target marked `exact` is
@@ -137,6 +145,7 @@ export function hurry() {
 // it whole. `bitmap`, when given, is the whole decode, handed over. Resolves
 // with { width, height, copies }, the picture's size as shown.
 export function pictureCopies({ blob, bitmap = null, jpeg = null, targets, pixels, priority = NOW, place = 0 }) {
+  copiesJobs++;
   return runJob("copies", { blob: bitmap ? null : blob, bitmap, jpeg, targets },
     { transfer: bitmap ? [bitmap] : [], pixels, priority, place });
 }

@@ -12,6 +12,7 @@ import { START, DESIGN_FIELDS, SHEET_FIELDS, hasText } from "../state/state.js";
 import { sheetFault } from "../draw/sheet.js";
 import { textError } from "../draw/text.js";
 import { printTarget } from "../draw/print-raster.js";
+import { sheetCopies } from "../draw/pictures.js";
 import { readZip, zipBlob } from "./zip.js";
 
 // Job files: the whole job in one ZIP, a versioned job.json beside every
@@ -256,7 +257,7 @@ export function checkJob(json) {
 
 // Reads and checks a whole job file (a Blob). Resolves with the values to put
 // in `state`, each picture made a record by `decode` (blob, name, forEditor,
-// printFor, as pictureFromBlob; the caller gives it, a format decodes
+// printFor, views, as pictureFromBlob; the caller gives it, a format decodes
 // nothing itself), which rejects for a file that is no picture; rejects with a jobProblem naming the first thing wrong. Changes
 // nothing. `progress` (n, count) hears of each picture as it is read.
 export async function readJob(file, decode, progress = null) {
@@ -292,6 +293,13 @@ export async function readJobFrom(archive, decode, progress = null) {
   // The zoom a picture's print copy is made for: its first design's.
   const zooms = [];
   for (const d of [...job.designs, job.current]) if (d.img !== null && zooms[d.img] === undefined) zooms[d.img] = d.zoom;
+  // The copies the sheet's previews will draw of a picture, by its zoom.
+  const views = new Map();
+  const viewsOf = (zoom, current) => {
+    const key = zoom + (current ? " current" : "");
+    if (!views.has(key)) views.set(key, sheetCopies(job.fields, zoom, current));
+    return views.get(key);
+  };
   const decoding = [];
   for (const [i, p] of job.pictures.entries()) {
     if (progress) progress(i + 1, job.pictures.length);
@@ -315,7 +323,8 @@ export async function readJobFrom(archive, decode, progress = null) {
     // Decoded side by side as a batch of added pictures is, each with the
     // copy its print raster starts from; the current design's for the editor.
     const printFor = zooms[i] === undefined ? null : printTarget(size, zooms[i]);
-    decoding.push(decode(new Blob([bytes], { type }), name, i === job.current.img, printFor).then(
+    const current = i === job.current.img;
+    decoding.push(decode(new Blob([bytes], { type }), name, current, printFor, zooms[i] === undefined ? [] : viewsOf(zooms[i], current)).then(
       (record) => ({ record }), () => ({ failed: file, at: p.file })));
   }
   const records = [];
