@@ -11,7 +11,8 @@
 // The print raster gets its own copy, at exactly the print scale, for the
 // moment it is drawn, and is handed it (print-copies.js).
 // Copies are made in the picture workers (picture-decode.js); a JPEG is
-// decoded there at no more than twice the size of the copy it is for.
+// decoded there at the fewest eighths of its size that the copies it is for
+// allow (decodeEighths).
 
 import { orientedSize, decodeEighths } from "../units/jpeg-header.js";
 import { pictureTooLarge, PICTURE_HEAD_BYTES } from "../units/picture-header.js";
