@@ -47,18 +47,19 @@ export function setFirstCopyPx(px) {
 }
 
 // The copies that step 3's views will want of a picture put on a sheet:
-// (fields, zoom, current) → [{ view, shortPx }], the side in device pixels
+// (fields, zoom, faceZoom) → [{ view, shortPx }], the side in device pixels
 // that each view's copy is made for, for a sheet of `fields` (the state's or
-// a job's), the design at `zoom`, `current` when it is the current design.
-// The sheet preview hands it over as it is set up.
+// a job's) with the design at `zoom`, and at `faceZoom` the current design's
+// (null for a picture that is not the current one's). The sheet preview
+// hands it over as it is set up.
 let sheetCopyTargets = () => [];
 
 export function setSheetCopies(targets) {
   sheetCopyTargets = targets;
 }
 
-export function sheetCopies(fields, zoom, current) {
-  return sheetCopyTargets(fields, zoom, current);
+export function sheetCopies(fields, zoom, faceZoom = null) {
+  return sheetCopyTargets(fields, zoom, faceZoom);
 }
 
 export function unreadableText(name) {

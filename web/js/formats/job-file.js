@@ -293,11 +293,12 @@ export async function readJobFrom(archive, decode, progress = null) {
   // The zoom a picture's print copy is made for: its first design's.
   const zooms = [];
   for (const d of [...job.designs, job.current]) if (d.img !== null && zooms[d.img] === undefined) zooms[d.img] = d.zoom;
-  // The copies the sheet's previews will draw of a picture, by its zoom.
+  // The copies the sheet's previews will draw of a picture, by its zoom and
+  // the current design's, if it is that design's picture.
   const views = new Map();
-  const viewsOf = (zoom, current) => {
-    const key = zoom + (current ? " current" : "");
-    if (!views.has(key)) views.set(key, sheetCopies(job.fields, zoom, current));
+  const viewsOf = (zoom, faceZoom) => {
+    const key = zoom + " " + faceZoom;
+    if (!views.has(key)) views.set(key, sheetCopies(job.fields, zoom, faceZoom));
     return views.get(key);
   };
   const decoding = [];
@@ -324,7 +325,7 @@ export async function readJobFrom(archive, decode, progress = null) {
     // copy its print raster starts from; the current design's for the editor.
     const printFor = zooms[i] === undefined ? null : printTarget(size, zooms[i]);
     const current = i === job.current.img;
-    decoding.push(decode(new Blob([bytes], { type }), name, current, printFor, zooms[i] === undefined ? [] : viewsOf(zooms[i], current)).then(
+    decoding.push(decode(new Blob([bytes], { type }), name, current, printFor, zooms[i] === undefined ? [] : viewsOf(zooms[i], current ? job.current.zoom : null)).then(
       (record) => ({ record }), () => ({ failed: file, at: p.file })));
   }
   const records = [];

@@ -60,7 +60,7 @@ async function addPictureFiles(files, toSheet = false) {
   const printFor = printTarget(sizeOf(state), START.zoom);
   const last = files.length - 1;
   // And the copies the sheet's previews will draw, the last's on the face too.
-  const views = [sheetCopies(state, START.zoom, false), sheetCopies(state, START.zoom, true)];
+  const views = [sheetCopies(state, START.zoom), sheetCopies(state, START.zoom, START.zoom)];
   const decode = (i) => pictureFromBlob(files[i], files[i].name, i === last, printFor, views[Number(i === last)]).then(
     (picture) => ({ picture }), (e) => ({ skip: { name: files[i].name, message: e && e.message, tooLarge: Boolean(e && e.tooLarge) } }));
   // The last, which the editor shows larger, is the most work: it starts first.

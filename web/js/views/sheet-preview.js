@@ -73,13 +73,13 @@ function widthOnShow(paper) {
 
 // What step 3 will draw of a picture put on a sheet of `fields` at `zoom`
 // (see sheetCopies in pictures.js): the device pixels across the cut circle
-// of its pins on the preview, and for the current design on the face, as
-// the two draw them.
-function firstCopies(fields, zoom, current) {
+// of its pins on the preview, and of the current design's on the face at
+// `faceZoom`, as the two draw them.
+function firstCopies(fields, zoom, faceZoom) {
   const { size, paper, lay } = sheetPlan({ ...state, ...fields });
   const q = screenRatio();
   const views = [{ view: "letter", shortPx: size.cutIn * (widthOnShow(paper) / paper.w) * q * lay.scale.x * zoom }];
-  if (current) views.push({ view: "face", shortPx: size.cutIn * (FACE_PX / size.faceIn) * q * zoom });
+  if (faceZoom !== null) views.push({ view: "face", shortPx: size.cutIn * (FACE_PX / size.faceIn) * q * faceZoom });
   return views;
 }
 
