@@ -325,7 +325,8 @@ export async function readJobFrom(archive, decode, progress = null) {
     // copy its print raster starts from; the current design's for the editor.
     const printFor = zooms[i] === undefined ? null : printTarget(size, zooms[i]);
     const current = i === job.current.img;
-    decoding.push(decode(new Blob([bytes], { type }), name, current, printFor, zooms[i] === undefined ? [] : viewsOf(zooms[i], current ? job.current.zoom : null)).then(
+    const shown = zooms[i] === undefined ? [] : viewsOf(zooms[i], current ? job.current.zoom : null);
+    decoding.push(decode(new Blob([bytes], { type }), name, current, printFor, shown).then(
       (record) => ({ record }), () => ({ failed: file, at: p.file })));
   }
   const records = [];
