@@ -9,6 +9,7 @@ const path = require('path');
 const { test, expect, startProgram } = require('./fixtures');
 const { pictureFile } = require('./sheet-helpers');
 const { download } = require('../pdf/pdf-tools');
+const { makePicture } = require('./pictures');
 
 const COLOURS = ['#c0392b', '#2e86c1', '#27ae60', '#8e44ad'];
 
@@ -337,5 +338,41 @@ test('a failed save is said, and taken back once the work is kept again', async 
     await expect(page.locator('#draftState')).toHaveText('Saved');
     await expect(page.locator('#banner')).not.toHaveClass(/\bshow\b/);
     expect(fs.readFileSync(path.join(folder, 'manifest'), 'utf8')).toContain('"qty": 2');
+  });
+});
+
+test('photos added at once, restored from the draft and opened as a job are each decoded once for every view', async ({ browser }, info) => {
+  test.setTimeout(120_000);
+  const stateHome = fs.mkdtempSync(path.join(os.tmpdir(), 'badgeway-state-'));
+  await withProgram(browser, stateHome, [], async (page) => {
+    const photos = [];
+    for (const w of [1200, 1280, 1360]) photos.push(await makePicture(page, 'photo', { w, h: 900, type: 'image/jpeg', name: `photo-${w}.jpg` }));
+    // The decodes the workers were asked for since the page loaded, once every view has its copy.
+    const decodes = async () => {
+      await page.waitForFunction((n) => badgeway.state.sheet.length === n, photos.length);
+      await expect(page.locator('#panel-preview')).toBeVisible();
+      return page.evaluate(async () => {
+        await badgeway.pictures.picturesSettled();
+        return badgeway.pictureWorkers.copiesJobsAsked();
+      });
+    };
+    const asked = {};
+    await page.setInputFiles('#file', photos);
+    await page.waitForFunction((n) => badgeway.state.sheet.length === n, photos.length);
+    await page.click('#nav [data-tab="preview"]');
+    asked.batch = await decodes();
+    await expect(page.locator('#draftState')).toHaveText('Saved');
+    const job = await download(page, '#saveJob', info.outputDir);
+
+    await page.reload();
+    await page.click('#restoreDraftYes');
+    asked.draft = await decodes();
+
+    await page.reload();
+    await page.click('#restoreDraftNo');
+    await page.click('#deleteDraftYes');
+    await page.setInputFiles('#jobFile', job.file);
+    asked.job = await decodes();
+    expect(asked).toEqual({ batch: photos.length, draft: photos.length, job: photos.length });
   });
 });

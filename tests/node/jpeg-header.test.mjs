@@ -37,15 +37,32 @@ test("the size and orientation come from the frame header and the first EXIF blo
   for (const [name, bytes, want] of cases) assert.deepEqual(jpegHeader(bytes), want, name);
 });
 
-test("a quarter turn swaps the shown size; the decode keeps the filter a factor of 2 above every copy", () => {
+test("a quarter turn swaps the shown size", () => {
   assert.deepEqual(orientedSize({ width: 4000, height: 3000, orientation: 6 }), { width: 3000, height: 4000 });
   assert.deepEqual(orientedSize({ width: 4000, height: 3000, orientation: 3 }), { width: 4000, height: 3000 });
-  const h = { width: 8000, height: 6000, orientation: 1 };
-  // A 1 in print of 8000 × 6000 (a copy of 0.0687 of it) decodes at an eighth;
-  // 0.13 at three eighths; half size and more whole.
-  for (const [scale, eighths] of [[0.0687, 2], [0.0625, 1], [0.13, 3], [0.4, 7], [0.5, 8], [1, 8]]) {
-    const m = decodeEighths(h, scale);
-    assert.equal(m, eighths, `scale ${scale}`);
-    if (m < 8) assert.ok(Math.ceil(h.width * m / 8) >= 2 * scale * h.width);
+});
+
+test("a JPEG decodes at the fewest eighths that leave the filter 1.7 times the copy's size, never less than the copy", () => {
+  const photo = { width: 4000, height: 3000, orientation: 1 };
+  const cases = [
+    // A 2.25 in pin's print copy: 788 px across its 2.625 in cut at 300 px an inch, of the short side.
+    ["12 MP at the 2.25 in print scale", photo, 788 / 3000, 4],
+    // A 1 in pin's: 413 px across its 1.375 in cut.
+    ["12 MP at the 1 in print scale", photo, 413 / 3000, 2],
+    ["12 MP at the sheet's small copy", photo, 256 / 3000, 2],
+    ["48 MP at the 1 in print scale", { width: 8000, height: 6000, orientation: 1 }, 413 / 6000, 1],
+    ["the last eighth below the whole", photo, 0.5, 7],
+    ["a scale needing the whole picture", photo, 0.55, 8],
+    ["the picture's own size", photo, 1, 8],
+    // 9 × 2/8 is 2.25 pixels, decoded as 3, which covers 1.7 × 0.15 × 9 = 2.3.
+    ["odd sizes round up", { width: 9, height: 9, orientation: 1 }, 0.15, 2],
+    // Its 9 columns would do at 2/8, its 8 rows (2, short of 2.04) not.
+    ["both sides are covered", { width: 9, height: 8, orientation: 1 }, 0.15, 3],
+  ];
+  for (const [name, h, scale, eighths] of cases) assert.equal(decodeEighths(h, scale), eighths, name);
+  for (let scale = 0.01; scale <= 1; scale += 0.01) {
+    const m = decodeEighths(photo, scale);
+    assert.ok(m === 8 || Math.ceil(photo.width * m / 8) >= 1.7 * scale * photo.width, `scale ${scale}`);
+    assert.ok(m / 8 >= scale, `scale ${scale} decodes no smaller than its copy`);
   }
 });

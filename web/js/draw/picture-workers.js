@@ -138,6 +138,14 @@ export function hurry() {
   dispatch();
 }
 
+// How many jobs of copies have been asked of the workers since the page
+// started: each is one decode of a picture (tests count them).
+let copiesJobs = 0;
+
+export function copiesJobsAsked() {
+  return copiesJobs;
+}
+
 // Copies of a picture (its file `blob`), each { scale, bitmap }, one per
 // `targets` entry: { scale } of the picture's size as shown, or { shortPx }
 // on its short side; never above its own size. A target marked `exact` is
@@ -148,6 +156,7 @@ export function hurry() {
 // `crc` asked, the file's ZIP check sum (undefined when the worker could not
 // sum it).
 export function pictureCopies({ blob, bitmap = null, jpeg = null, targets, pixels, priority = NOW, place = 0, crc = false }) {
+  copiesJobs++;
   return runJob("copies", { blob: bitmap ? null : blob, bitmap, jpeg, targets, crc },
     { transfer: bitmap ? [bitmap] : [], pixels, priority, place });
 }

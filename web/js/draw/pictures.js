@@ -13,7 +13,8 @@
 // The print raster gets its own copy, at exactly the print scale, for the
 // moment it is drawn, and is handed it (print-copies.js).
 // Copies are made in the picture workers (picture-decode.js); a JPEG is
-// decoded there at no more than twice the size of the copy it is for.
+// decoded there at the fewest eighths of its size that the copies it is for
+// allow (decodeEighths).
 
 import { orientedSize, decodeEighths } from "../units/jpeg-header.js";
 import { pictureTooLarge, PICTURE_HEAD_BYTES } from "../units/picture-header.js";
@@ -47,6 +48,22 @@ export function setFirstCopyPx(px) {
   firstCopyPx = px;
 }
 
+// The copies that step 3's views will want of a picture put on a sheet:
+// (fields, zoom, faceZoom) → [{ view, shortPx }], the side in device pixels
+// that each view's copy is made for, for a sheet of `fields` (the state's or
+// a job's) with the design at `zoom`, and at `faceZoom` the current design's
+// (null for a picture that is not the current one's). The sheet preview
+// hands it over as it is set up.
+let sheetCopyTargets = () => [];
+
+export function setSheetCopies(targets) {
+  sheetCopyTargets = targets;
+}
+
+export function sheetCopies(fields, zoom, faceZoom = null) {
+  return sheetCopyTargets(fields, zoom, faceZoom);
+}
+
 export function unreadableText(name) {
   return "Could not read " + name + " as a picture. Save it as JPEG or PNG and try again.";
 }
@@ -64,8 +81,10 @@ const heldPictures = new Set();
 // picture's size as shown the print copy its raster will draw; a JPEG whose
 // decode for the other copies is no finer than that copy needs makes it from
 // the same decode and keeps it for the raster (see print-copies.js), so that
-// preparing the raster decodes nothing again.
-export async function pictureFromBlob(blob, name, forEditor = true, printFor = null) {
+// preparing the raster decodes nothing again. `views` (see sheetCopies) are
+// the copies step 3's views will draw, made from the same decode, so that
+// showing the sheet decodes nothing again either.
+export async function pictureFromBlob(blob, name, forEditor = true, printFor = null, views = []) {
   // A picture past the limits is refused as it comes in, in the words the
   // job reader and the draft use when they open one.
   let tooLarge = pictureTooLarge(blob.size, null);
@@ -76,8 +95,9 @@ export async function pictureFromBlob(blob, name, forEditor = true, printFor = n
   }
   if (tooLarge) throw Object.assign(new Error(`${name} cannot be opened: ${tooLarge}.`), { tooLarge: true });
   const targets = forEditor ? [{ shortPx: firstCopyPx() }, { shortPx: KEPT_PX }] : [{ shortPx: KEPT_PX }];
+  targets.push(...views.map((v) => ({ shortPx: v.shortPx })));
   const shown = jpeg && orientedSize(jpeg);
-  let maxScale = shown ? targets[0].shortPx / Math.min(shown.width, shown.height) : 1;
+  let maxScale = shown ? Math.max(...targets.map((t) => t.shortPx)) / Math.min(shown.width, shown.height) : 1;
   const target = shown && printFor ? printFor(shown) : null;
   const print = target ? target.scale : 0;
   const withPrint = print > 0 && print < 1 && decodeEighths(jpeg, maxScale) <= decodeEighths(jpeg, print);
@@ -95,6 +115,7 @@ export async function pictureFromBlob(blob, name, forEditor = true, printFor = n
   const pic = { id: nextPictureId++, name, blob, jpeg, width: made.width, height: made.height, copies: [] };
   if (made.crc !== undefined) pic.crc = made.crc;
   if (withPrint) keepPrintCopy(pic, target, made.copies.shift());
+  const viewCopies = made.copies.splice(made.copies.length - views.length);
   const [first, kept] = made.copies.map((c) => ({ ...c, views: new Set() }));
   pic.copies.push(first);
   if (!kept || first.scale <= kept.scale) {
@@ -106,6 +127,8 @@ export async function pictureFromBlob(blob, name, forEditor = true, printFor = n
     kept.views.add("kept");
     pic.copies.push(kept);
   }
+  // Held for their views until a paint of the view draws another copy.
+  viewCopies.forEach((c, i) => pic.copies.push({ ...c, views: new Set([views[i].view]) }));
   heldPictures.add(pic);
   return pic;
 }
@@ -150,13 +173,16 @@ function keptScale(pic) {
 export function pictureCopy(pic, need, canvas) {
   if (!pic.copies) return null;
   const want = Math.min(1, need);
+  // A copy made for a side in pixels may come out a rounding below the need
+  // worked out from the view's own geometry: it is the same need.
+  const least = want * (1 - 1e-9);
   let best = null;
-  for (const c of pic.copies) if (c.scale >= want && (!best || c.scale < best.scale)) best = c;
+  for (const c of pic.copies) if (c.scale >= least && (!best || c.scale < best.scale)) best = c;
   if (!best) for (const c of pic.copies) if (!best || c.scale > best.scale) best = c;
   const view = canvas.id;
   if (view) {
     notePaint(view, pic, best);
-    if (canvas.offsetParent && (!best || best.scale < want || best.scale > want * COPY_SLACK)) requestCopy(pic, want, view);
+    if (canvas.offsetParent && (!best || best.scale < least || best.scale > want * COPY_SLACK)) requestCopy(pic, want, view);
   }
   return best && best.bitmap;
 }

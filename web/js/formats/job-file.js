@@ -12,6 +12,7 @@ import { START, DESIGN_FIELDS, SHEET_FIELDS, hasText } from "../state/state.js";
 import { sheetFault } from "../draw/sheet.js";
 import { textError } from "../draw/text.js";
 import { printTarget } from "../draw/print-raster.js";
+import { sheetCopies } from "../draw/pictures.js";
 import { readZip, zipBlob, blobCrc } from "./zip.js";
 
 // Job files: the whole job in one ZIP, a versioned job.json beside every
@@ -256,7 +257,7 @@ export function checkJob(json) {
 
 // Reads and checks a whole job file (a Blob). Resolves with the values to put
 // in `state`, each picture made a record by `decode` (blob, name, forEditor,
-// printFor, as pictureFromBlob; the caller gives it, a format decodes
+// printFor, views, as pictureFromBlob; the caller gives it, a format decodes
 // nothing itself), which rejects for a file that is no picture; rejects with a jobProblem naming the first thing wrong. Changes
 // nothing. `progress` (n, count) hears of each picture as it is read.
 // A picture stored as it is goes to `decode` as a slice of the file, and its
@@ -313,6 +314,14 @@ export async function readJobFrom(archive, decode, progress = null) {
   const refuseDamagedBefore = async (n) => {
     for (let j = 0; j < n; j++) if (await crcWrong(read[j])) throw damaged(j);
   };
+  // The copies the sheet's previews will draw of a picture, by its zoom and
+  // the current design's, if it is that design's picture.
+  const views = new Map();
+  const viewsOf = (zoom, faceZoom) => {
+    const key = zoom + " " + faceZoom;
+    if (!views.has(key)) views.set(key, sheetCopies(job.fields, zoom, faceZoom));
+    return views.get(key);
+  };
   for (const [i, p] of job.pictures.entries()) {
     if (progress) progress(i + 1, job.pictures.length);
     const file = shortened(p.file, NAME_LIMIT);
@@ -343,7 +352,9 @@ export async function readJobFrom(archive, decode, progress = null) {
     // Decoded side by side as a batch of added pictures is, each with the
     // copy its print raster starts from; the current design's for the editor.
     const printFor = zooms[i] === undefined ? null : printTarget(size, zooms[i]);
-    const decoded = decode(got.blob, name, i === job.current.img, printFor).then(
+    const current = i === job.current.img;
+    const shown = zooms[i] === undefined ? [] : viewsOf(zooms[i], current ? job.current.zoom : null);
+    const decoded = decode(got.blob, name, current, printFor, shown).then(
       (record) => ({ record }), () => ({ failed: file, at: p.file }));
     read.push({ got, decoded });
   }

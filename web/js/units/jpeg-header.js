@@ -85,12 +85,21 @@ export function orientedSize(h) {
   return h.orientation >= 5 ? { width: h.height, height: h.width } : { width: h.width, height: h.height };
 }
 
+// How much larger than a copy its decode must be for the copy to come out
+// as it does from the whole decode. Measured in Chromium's picture workers
+// (bench/decode-headroom.js) on noisy photo-like 12 MP JPEGs, copies at 0.1
+// to 0.45 of their size from each eighth against the whole decode's: from
+// 1.7 times on every copy is within 0.9 levels on average (99th percentile 3),
+// at 1.5 to 1.6 some are 1.1 off, below 1.3 up to 2. (A sharp-edged
+// picture's copy is 2 to 3 levels off on average from 1.7 times on, at twice
+// too: its decode's own 8 × 8 blocks, not their size, make that difference.)
+const DECODE_HEADROOM = 1.7;
+
 // The eighths (1 to 8) of its stored size that a JPEG is decoded at for
-// copies up to `scale` of its size: the fewest that still leave the filter
-// at least a factor of 2 to reduce, on both axes.
+// copies up to `scale` of its size: the fewest that leave the filter the
+// headroom above, on both axes.
 export function decodeEighths(h, scale) {
-  for (let m = 1; m < 8; m++) {
-    if (Math.ceil(h.width * m / 8) >= 2 * scale * h.width && Math.ceil(h.height * m / 8) >= 2 * scale * h.height) return m;
-  }
+  const covers = (side, m) => Math.ceil(side * m / 8) >= DECODE_HEADROOM * scale * side;
+  for (let m = 1; m < 8; m++) if (covers(h.width, m) && covers(h.height, m)) return m;
   return 8;
 }

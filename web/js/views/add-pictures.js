@@ -1,7 +1,7 @@
 import { sizeOf } from "../units/sizes.js";
 import { state, START } from "../state/state.js";
 import { usePicture, addPictures, recordStep } from "../state/actions.js";
-import { pictureFromBlob } from "../draw/pictures.js";
+import { pictureFromBlob, sheetCopies } from "../draw/pictures.js";
 import { printTarget } from "../draw/print-raster.js";
 import { showMessage, showProgress, showError } from "./message.js";
 
@@ -59,7 +59,9 @@ async function addPictureFiles(files, toSheet = false) {
   }, BATCH_MOMENT_MS);
   const printFor = printTarget(sizeOf(state), START.zoom);
   const last = files.length - 1;
-  const decode = (i) => pictureFromBlob(files[i], files[i].name, i === last, printFor).then(
+  // And the copies the sheet's previews will draw, the last's on the face too.
+  const views = [sheetCopies(state, START.zoom), sheetCopies(state, START.zoom, START.zoom)];
+  const decode = (i) => pictureFromBlob(files[i], files[i].name, i === last, printFor, views[Number(i === last)]).then(
     (picture) => ({ picture }), (e) => ({ skip: { name: files[i].name, message: e && e.message, tooLarge: Boolean(e && e.tooLarge) } }));
   // The last, which the editor shows larger, is the most work: it starts first.
   const lastDecoding = decode(last);

@@ -4,7 +4,7 @@ import { state, DESIGN_FIELDS } from "../state/state.js";
 import { watch, setCutLine, setSheetPage, openEntry, setTab } from "../state/actions.js";
 import { sheetPlan, pagePlacements } from "../draw/sheet.js";
 import { drawArtwork, circle } from "../draw/artwork.js";
-import { onCopyReady } from "../draw/pictures.js";
+import { onCopyReady, setSheetCopies } from "../draw/pictures.js";
 import { screenRatio } from "./screen.js";
 import { designShown } from "./name-preview.js";
 import { addFilesToSheet } from "./add-pictures.js";
@@ -48,6 +48,39 @@ function previewWidth(wrap, paper) {
   }
   wrap.style.width = column ? W + "px" : "";
   return W;
+}
+
+// The preview's width as it will be drawn on show. While step 3 is hidden
+// its panel has no box: it is shown for the measure and hidden again within
+// this task, so that nothing of it is painted.
+function widthOnShow(paper) {
+  const panel = document.getElementById("panel-preview");
+  const wrap = document.getElementById("letter").parentElement;
+  const width = wrap.style.width;
+  const active = panel.classList.contains("active") ? null : document.querySelector(".panel.active");
+  if (active) active.classList.remove("active");
+  panel.classList.add("active");
+  try {
+    return previewWidth(wrap, paper);
+  } finally {
+    wrap.style.width = width;
+    if (active) {
+      panel.classList.remove("active");
+      active.classList.add("active");
+    }
+  }
+}
+
+// What step 3 will draw of a picture put on a sheet of `fields` at `zoom`
+// (see sheetCopies in pictures.js): the device pixels across the cut circle
+// of its pins on the preview, and of the current design's on the face at
+// `faceZoom`, as the two draw them.
+function firstCopies(fields, zoom, faceZoom) {
+  const { size, paper, lay } = sheetPlan({ ...state, ...fields });
+  const q = screenRatio();
+  const views = [{ view: "letter", shortPx: size.cutIn * (widthOnShow(paper) / paper.w) * q * lay.scale.x * zoom }];
+  if (faceZoom !== null) views.push({ view: "face", shortPx: size.cutIn * (FACE_PX / size.faceIn) * q * faceZoom });
+  return views;
 }
 
 export function drawSheetPreview() {
@@ -178,6 +211,7 @@ function holdPage() {
 export function init() {
   const previewIfShown = () => shown() && drawSheetPreview();
   const faceIfShown = () => shown() && drawFace();
+  setSheetCopies(firstCopies);
   onCopyReady("letter", previewIfShown);
   onCopyReady("face", faceIfShown);
   watch([...DESIGN_FIELDS, "sheet", "fit", "fillRest"], holdPage);
