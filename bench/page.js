@@ -197,4 +197,4 @@ function rendererMemory() {
   return renderers;
 }
 
-module.exports = { run, openPage, percentile, median, photoFiles, choosePhotoFiles, settle, rendererMemory, restyleSheet, LOOKS };
+module.exports = { run, openPage, percentile, median, photoJpeg, photoFiles, choosePhotoFiles, settle, rendererMemory, restyleSheet, LOOKS };
