@@ -385,26 +385,32 @@ async function onCores(paths, cores) {
     for (const s of sizes) {
       const m = (key) => median(s.runs.map((run) => run[key]));
       const decodeFloor = median(s.runs.flatMap((run) => [run.decode, run.decode2]));
+      // Each road's fastest and slowest run beside its median, to show how quiet the cores were.
+      const spread = (key) => {
+        const all = s.runs.map((run) => run[key]);
+        return `${Math.min(...all).toFixed(0)}–${Math.max(...all).toFixed(0)}`;
+      };
       const rows = [
-        ['adding', m('adding'), decodeFloor],
-        ['settled', m('settled'), decodeFloor],
-        ['job', m('job'), decodeFloor],
-        ['draft', m('draft'), decodeFloor],
-        ['cold PDF', m('coldPdf'), m('encode30')],
-        ['names PDF', m('namesPdf'), m('encodeNames')],
-        ['Save job', m('saveJob'), m('blob')],
+        ['adding', 'adding', decodeFloor],
+        ['settled', 'settled', decodeFloor],
+        ['job', 'job', decodeFloor],
+        ['draft', 'draft', decodeFloor],
+        ['cold PDF', 'coldPdf', m('encode30')],
+        ['names PDF', 'namesPdf', m('encodeNames')],
+        ['Save job', 'saveJob', m('blob')],
       ];
       const { px, scale, eighths, width, height } = s.need;
       console.log(`${s.size.label}: print raster ${px} px, print copy ${scale.toFixed(3)} of the photo; ` +
         `floor decodes at ${eighths}/8 (${width} × ${height}) in ${cores} workers`);
-      console.log(`  ${'road'.padEnd(10)} ${'time ms'.padStart(9)} ${'floor ms'.padStart(9)} ${'ratio'.padStart(6)}  floor`);
+      console.log(`  ${'road'.padEnd(10)} ${'time ms'.padStart(9)} ${'floor ms'.padStart(9)} ${'ratio'.padStart(6)}  ${'runs ms'.padEnd(13)} floor`);
       const what = {
         adding: `${COUNT} decodes`, settled: `${COUNT} decodes`, job: `${COUNT} decodes`, draft: `${COUNT} decodes`,
         'cold PDF': `${COUNT} raster encodes`, 'names PDF': `${NAMES} raster encodes`, 'Save job': `Blob of ${COUNT} files`,
       };
-      for (const [road, ms, floor] of rows) {
+      for (const [road, key, floor] of rows) {
+        const ms = m(key);
         console.log(`  ${road.padEnd(10)} ${ms.toFixed(0).padStart(9)} ${floor.toFixed(floor < 10 ? 1 : 0).padStart(9)} ` +
-          `${(ms / floor).toFixed(2).padStart(6)}  ${what[road]}`);
+          `${(ms / floor).toFixed(2).padStart(6)}  ${spread(key).padEnd(13)} ${what[road]}`);
       }
     }
   } finally {
