@@ -159,6 +159,7 @@ bench: setup-bench
 	BADGEWAY_BIN=$(BUILD)/badgeway node bench/names.js
 	BADGEWAY_BIN=$(BUILD)/badgeway node bench/open-work.js
 	BADGEWAY_BIN=$(BUILD)/badgeway node bench/name-photos.js
+	BADGEWAY_BIN=$(BUILD)/badgeway node bench/decode-floor.js
 
 clean:
 	rm -rf $(BUILD) $(BUILD_WIN) $(BUILD_DIST) $(BUILD_DIST_WIN) $(DIST)
