@@ -44,12 +44,18 @@ export function draftSummary(saved, job) {
   return `${from}: ${designs} design${designs === 1 ? "" : "s"} on ${pages} page${pages === 1 ? "" : "s"}`;
 }
 
+// Pictures whose bytes are held for their check at once: enough that the
+// checks keep ahead of the decoders, few enough that a draft's photos are
+// never all in memory twice.
+const CHECKS_AT_ONCE = 4;
+
 // The draft as an archive for the job reader: job.json, and each picture
 // under the name job.json gives it, read by `readPicture` (its hash: a Blob
 // of its bytes, or null when there are none) and checked against its hash
 // before the reader has it: a picture whose bytes are not the ones kept is
 // missing, and never shown. Every picture is asked for at once, so that they
-// come together, not one after another as the reader takes them.
+// come together, not one after another as the reader takes them, and each is
+// checked as it comes, CHECKS_AT_ONCE at a time, ahead of the reader.
 export function draftArchive(draft, readPicture) {
   const json = new TextEncoder().encode(draft.jobText);
   let files = [];
@@ -60,16 +66,30 @@ export function draftArchive(draft, readPicture) {
     // The reader says what is wrong with it.
   }
   const hashFor = new Map(files.map((f, i) => [f, draft.names[i]]));
+  // Each picture fetched and checked, by name: { blob, kept } or { error }.
   let reading = null;
+  const readAll = () => {
+    let checking = 0;
+    const waiting = [];
+    const turn = () => (checking < CHECKS_AT_ONCE ? (checking++, Promise.resolve()) : new Promise((go) => waiting.push(go)));
+    const done = () => (waiting.length ? waiting.shift()() : checking--);
+    const check = async (f, blob) => {
+      await turn();
+      try {
+        return { blob, kept: hex(await crypto.subtle.digest("SHA-256", await blob.arrayBuffer())) === hashFor.get(f) };
+      } finally {
+        done();
+      }
+    };
+    return new Map(files.map((f) => [f, readPicture(hashFor.get(f)).then((blob) => (blob ? check(f, blob) : { blob })).catch((error) => ({ error }))]));
+  };
   const picture = async (name, type = "") => {
     const missing = (why) => Object.assign(new Error("missing picture"), { jobReason: `its picture ${name} ${why}.`, pictureWhy: why });
-    reading ||= new Map(files.map((f) => [f, readPicture(hashFor.get(f)).then((blob) => ({ blob }), (error) => ({ error }))]));
-    const { blob, error } = await (reading.get(name) || { blob: null });
+    reading ||= readAll();
+    const { blob, kept, error } = await (reading.get(name) || { blob: null });
     if (error) throw error;
     if (!blob) throw missing("is missing");
-    if (hex(await crypto.subtle.digest("SHA-256", await blob.arrayBuffer())) !== hashFor.get(name)) {
-      throw missing("is missing: its file is not the picture that was kept");
-    }
+    if (!kept) throw missing("is missing: its file is not the picture that was kept");
     // The bytes checked, under the picture's own type.
     return { blob: blob.slice(0, blob.size, type), crc: null };
   };
