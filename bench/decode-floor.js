@@ -37,7 +37,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { startProgram, pageWithCookies } = require('../tests/browser/fixtures');
-const { median, photoJpeg } = require('./page');
+const { median, photoJpeg, pasteNames } = require('./page');
 const { chooseSize, showStep } = require('../tests/pdf/pdf-tools');
 
 const COUNT = 30;
@@ -212,16 +212,7 @@ async function namesPdfRoad(browser, app, sizeId, photo) {
   await page.waitForFunction(() => badgeway.fonts.FONTS.every((f) => badgeway.text.fontReady(f.id)), null, { timeout: 0 });
   await page.setInputFiles('#file', photo);
   await page.waitForFunction(() => badgeway.state.img, null, { timeout: 0 });
-  // Small enough that the longest names fit, shrunk.
-  await page.fill('#textSize', '7');
-  await page.click('#namesOpen');
-  await page.check('#namesShrink');
-  // Pasted: the text arrives whole, in one input event.
-  await page.evaluate((list) => {
-    const box = document.getElementById('namesText');
-    box.value = list;
-    box.dispatchEvent(new Event('input', { bubbles: true }));
-  }, NAME_LIST);
+  await pasteNames(page, NAME_LIST);
   await settledAt(page);
   await page.click('#addNames');
   await settledAt(page);

@@ -21,7 +21,7 @@
 //
 //   BADGEWAY_BIN=build/badgeway node bench/names.js  (NAMES=200 or NAMES=2000: that part alone)
 const fs = require('fs');
-const { run, openPage, median, settle, rendererMemory, photoFiles, choosePhotoFiles } = require('./page');
+const { run, openPage, median, settle, rendererMemory, photoFiles, choosePhotoFiles, pasteNames } = require('./page');
 const { chooseSize, showStep } = require('../tests/pdf/pdf-tools');
 
 const RUNS = Number(process.env.RUNS) || 5;
@@ -44,18 +44,7 @@ async function designWithNames(browser, app, list = LIST, photo = null) {
     await page.click('#sample');
     await page.waitForFunction(() => badgeway.state.img);
   }
-  // Small enough that the longest names fit, shrunk.
-  await page.fill('#textSize', '7');
-  await page.click('#namesOpen');
-  // The longest names print smaller rather than stop the PDF.
-  await page.check('#namesShrink');
-  // Pasted: the text arrives whole, in one input event (Playwright's typing
-  // of thousands of lines would be timed instead).
-  await page.evaluate((list) => {
-    const box = document.getElementById('namesText');
-    box.value = list;
-    box.dispatchEvent(new Event('input', { bubbles: true }));
-  }, list);
+  await pasteNames(page, list);
   await settle(page);
   return page;
 }

@@ -197,4 +197,19 @@ function rendererMemory() {
   return renderers;
 }
 
-module.exports = { run, openPage, percentile, median, photoJpeg, photoFiles, choosePhotoFiles, settle, rendererMemory, restyleSheet, LOOKS };
+// Gives the design in the editor a names list, pasted: its text small enough
+// that the longest names fit, and the longest printing smaller rather than
+// stopping the PDF. The text arrives whole, in one input event (Playwright's
+// typing of thousands of lines would be timed instead).
+async function pasteNames(page, list) {
+  await page.fill('#textSize', '7');
+  await page.click('#namesOpen');
+  await page.check('#namesShrink');
+  await page.evaluate((text) => {
+    const box = document.getElementById('namesText');
+    box.value = text;
+    box.dispatchEvent(new Event('input', { bubbles: true }));
+  }, list);
+}
+
+module.exports = { run, pasteNames, openPage, percentile, median, photoJpeg, photoFiles, choosePhotoFiles, settle, rendererMemory, restyleSheet, LOOKS };
