@@ -7,7 +7,7 @@ import {
   draftBody, readDraftBody, draftSummary, readDraft, restoredText, draftProblem, unreadableSummary, deleteQuestion,
 } from "../../web/js/formats/draft-file.js";
 import { jobManifest, checkJob } from "../../web/js/formats/job-file.js";
-import { decode, fairJob, png } from "./job-files.mjs";
+import { decode, decodeSumming, fairJob, png } from "./job-files.mjs";
 
 test("the draft's manifest: the pictures' names, an empty line, job.json as it is", () => {
   const a = "a".repeat(64);
@@ -57,15 +57,19 @@ describe("a damaged draft restores what is whole and names the rest", async () =
     ["every picture missing", body, disk({ [names[0]]: null, [names[1]]: null }), 1,
       ["Design 1 and Design 3's picture sample.png is missing", "Design 2 and the current design's picture photo.jpg is missing"]],
   ];
+  // Each case read with the pictures' hashes summed here, and as the picture
+  // workers sum them while they decode.
   for (const [what, manifest, files, back, left] of cases) {
     test(what, async () => {
       const draft = { saved: new Date(), body: manifest, ...readDraftBody(manifest) };
-      const { job, left: notUsed } = await readDraft(draft, decode, null, async (n) => (files.get(n) ? new Blob([files.get(n)]) : null));
-      assert.equal(job.designs.length, back);
-      assert.deepEqual(notUsed.map((l) => restoredText([l], back).split(";")[0]), left);
-      // What is back is the draft's own, design for design.
-      const kept = checkJob(JSON.parse(text)).designs.filter((d) => d.img === null || !notUsed.some((l) => l.designs.includes(d.name)));
-      assert.deepEqual(job.designs.map((d) => d.name), kept.map((d) => d.name));
+      for (const reader of [decode, decodeSumming]) {
+        const { job, left: notUsed } = await readDraft(draft, reader, null, async (n) => (files.get(n) ? new Blob([files.get(n)]) : null));
+        assert.equal(job.designs.length, back, reader.name);
+        assert.deepEqual(notUsed.map((l) => restoredText([l], back).split(";")[0]), left, reader.name);
+        // What is back is the draft's own, design for design.
+        const kept = checkJob(JSON.parse(text)).designs.filter((d) => d.img === null || !notUsed.some((l) => l.designs.includes(d.name)));
+        assert.deepEqual(job.designs.map((d) => d.name), kept.map((d) => d.name), reader.name);
+      }
     });
   }
   test("the words for what is left out", () => {

@@ -3,6 +3,7 @@
 // ZIP tools write them, pictures, the stand-in picture decoder, a fair job,
 // and the tables of bad archives and bad job files with their reasons.
 import zlib from "node:zlib";
+import { createHash } from "node:crypto";
 import { zipBlob, readZip } from "../../web/js/formats/zip.js";
 import { jobBlob } from "../../web/js/formats/job-file.js";
 import { START, designOf, sheetEntry } from "../../web/js/state/state.js";
@@ -108,10 +109,12 @@ export async function decode(blob, name) {
   throw new Error("not a picture");
 }
 
-// The same, summing the file's CRC as it reads it, as the picture workers do.
-export async function decodeSumming(blob, name) {
+// The same, summing the file's CRC as it reads it, and its SHA-256 where
+// asked (the draft's reader asks), as the picture workers do.
+export async function decodeSumming(blob, name, forEditor, printFor, views, sha256 = false) {
   const record = await decode(blob, name);
-  return { ...record, crc: zlib.crc32(Buffer.from(await blob.arrayBuffer())) };
+  const bytes = Buffer.from(await blob.arrayBuffer());
+  return { ...record, crc: zlib.crc32(bytes), ...(sha256 ? { sha256: createHash("sha256").update(bytes).digest("hex") } : {}) };
 }
 
 export function picture(name, bytes, type) {

@@ -50,10 +50,11 @@ function decodePlan(jpeg, scale, known = UNKNOWN_PIXELS) {
 
 // The copies of `targets` (see pictureCopies) of a picture's file: in the
 // workers, or, for a file they cannot decode (an SVG), from a whole decode
-// made here and handed to them (with no check sum, whatever `crc` asks).
-export async function copiesOf(blob, jpeg, targets, maxScale, priority, known, place = 0, crc = false) {
+// made here and handed to them (with no check sum, whatever `sums` asks:
+// { crc, sha256 }, see pictureCopies).
+export async function copiesOf(blob, jpeg, targets, maxScale, priority, known, place = 0, sums = {}) {
   try {
-    return await pictureCopies({ blob, ...decodePlan(jpeg, maxScale, known), targets, priority, place, crc });
+    return await pictureCopies({ blob, ...decodePlan(jpeg, maxScale, known), targets, priority, place, crc: Boolean(sums.crc), sha256: Boolean(sums.sha256) });
   } catch (err) {
     if (jpeg) throw err;
   }

@@ -152,12 +152,12 @@ export function copiesJobsAsked() {
 // made from the decode, never from another copy of the same job. `jpeg` is its header (see
 // jpeg-header.js) with `eighths`, the size to decode it at, or null to decode
 // it whole. `bitmap`, when given, is the whole decode, handed over. Resolves
-// with { width, height, copies, crc }, the picture's size as shown, and with
-// `crc` asked, the file's ZIP check sum (undefined when the worker could not
-// sum it).
-export function pictureCopies({ blob, bitmap = null, jpeg = null, targets, pixels, priority = NOW, place = 0, crc = false }) {
+// with { width, height, copies, crc, sha256 }, the picture's size as shown,
+// and with `crc` asked, the file's ZIP check sum, with `sha256` asked, its
+// SHA-256 in hexadecimal (each undefined when the worker could not sum it).
+export function pictureCopies({ blob, bitmap = null, jpeg = null, targets, pixels, priority = NOW, place = 0, crc = false, sha256 = false }) {
   copiesJobs++;
-  return runJob("copies", { blob: bitmap ? null : blob, bitmap, jpeg, targets, crc },
+  return runJob("copies", { blob: bitmap ? null : blob, bitmap, jpeg, targets, crc, sha256 },
     { transfer: bitmap ? [bitmap] : [], pixels, priority, place });
 }
 

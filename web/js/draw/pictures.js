@@ -4,7 +4,8 @@
 // width and height are the picture's pixel size after its EXIF orientation;
 // copies are its decoded bitmaps at some scale of that size; crc, where the
 // worker that first decoded the file summed it, is the file's ZIP check sum
-// (the job reader checks it, Save job writes it).
+// (the job reader checks it, Save job writes it); sha256, where asked, its
+// SHA-256 (the draft's reader checks it).
 //
 // A view draws whatever copy it has at once; when that copy is not close to
 // what the view needs, a closer one is made in the background and the view is
@@ -83,8 +84,10 @@ const heldPictures = new Set();
 // the same decode and keeps it for the raster (see print-copies.js), so that
 // preparing the raster decodes nothing again. `views` (see sheetCopies) are
 // the copies step 3's views will draw, made from the same decode, so that
-// showing the sheet decodes nothing again either.
-export async function pictureFromBlob(blob, name, forEditor = true, printFor = null, views = []) {
+// showing the sheet decodes nothing again either. `sha256` asks the file's
+// SHA-256 of the decode's reading too (the record's `sha256`), for the
+// draft's reader to check; the CRC (`crc`) is always summed.
+export async function pictureFromBlob(blob, name, forEditor = true, printFor = null, views = [], sha256 = false) {
   // A picture past the limits is refused as it comes in, in the words the
   // job reader and the draft use when they open one.
   let tooLarge = pictureTooLarge(blob.size, null);
@@ -108,12 +111,13 @@ export async function pictureFromBlob(blob, name, forEditor = true, printFor = n
   }
   let made;
   try {
-    made = await copiesOf(blob, jpeg, targets, maxScale, NOW, undefined, 0, true);
+    made = await copiesOf(blob, jpeg, targets, maxScale, NOW, undefined, 0, { crc: true, sha256 });
   } catch {
     throw new Error(unreadableText(name));
   }
   const pic = { id: nextPictureId++, name, blob, jpeg, width: made.width, height: made.height, copies: [] };
   if (made.crc !== undefined) pic.crc = made.crc;
+  if (made.sha256 !== undefined) pic.sha256 = made.sha256;
   if (withPrint) keepPrintCopy(pic, target, made.copies.shift());
   const viewCopies = made.copies.splice(made.copies.length - views.length);
   const [first, kept] = made.copies.map((c) => ({ ...c, views: new Set() }));

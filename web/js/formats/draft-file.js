@@ -44,18 +44,16 @@ export function draftSummary(saved, job) {
   return `${from}: ${designs} design${designs === 1 ? "" : "s"} on ${pages} page${pages === 1 ? "" : "s"}`;
 }
 
-// Pictures whose bytes are held for their check at once: enough that the
-// checks keep ahead of the decoders, few enough that a draft's photos are
-// never all in memory twice.
-const CHECKS_AT_ONCE = 4;
-
 // The draft as an archive for the job reader: job.json, and each picture
 // under the name job.json gives it, read by `readPicture` (its hash: a Blob
-// of its bytes, or null when there are none) and checked against its hash
-// before the reader has it: a picture whose bytes are not the ones kept is
-// missing, and never shown. Every picture is asked for at once, so that they
-// come together, not one after another as the reader takes them, and each is
-// checked as it comes, CHECKS_AT_ONCE at a time, ahead of the reader.
+// of its bytes, or null when there are none) and checked against its hash:
+// a picture whose bytes are not the ones kept is missing, and never shown.
+// Every picture is asked for at once, so that they come together, not one
+// after another as the reader takes them. A picture goes to the reader with
+// the hash it must have (`sha256`): the worker that decodes it sums it from
+// the bytes it reads anyway, and the reader checks it before any of the work
+// is used, or sums it here (`sum`) where the worker could not (see
+// readJobFrom).
 export function draftArchive(draft, readPicture) {
   const json = new TextEncoder().encode(draft.jobText);
   let files = [];
@@ -66,38 +64,29 @@ export function draftArchive(draft, readPicture) {
     // The reader says what is wrong with it.
   }
   const hashFor = new Map(files.map((f, i) => [f, draft.names[i]]));
-  // Each picture fetched and checked, by name: { blob, kept } or { error }.
   let reading = null;
-  const readAll = () => {
-    let checking = 0;
-    const waiting = [];
-    const turn = () => (checking < CHECKS_AT_ONCE ? (checking++, Promise.resolve()) : new Promise((go) => waiting.push(go)));
-    const done = () => (waiting.length ? waiting.shift()() : checking--);
-    const check = async (f, blob) => {
-      await turn();
-      try {
-        return { blob, kept: hex(await crypto.subtle.digest("SHA-256", await blob.arrayBuffer())) === hashFor.get(f) };
-      } finally {
-        done();
-      }
-    };
-    return new Map(files.map((f) => [f, readPicture(hashFor.get(f)).then((blob) => (blob ? check(f, blob) : { blob })).catch((error) => ({ error }))]));
-  };
   const picture = async (name, type = "") => {
     const missing = (why) => Object.assign(new Error("missing picture"), { jobReason: `its picture ${name} ${why}.`, pictureWhy: why });
-    reading ||= readAll();
-    const { blob, kept, error } = await (reading.get(name) || { blob: null });
+    reading ||= new Map(files.map((f) => [f, readPicture(hashFor.get(f)).then((blob) => ({ blob }), (error) => ({ error }))]));
+    const { blob, error } = await (reading.get(name) || { blob: null });
     if (error) throw error;
     if (!blob) throw missing("is missing");
-    if (!kept) throw missing("is missing: its file is not the picture that was kept");
-    // The bytes checked, under the picture's own type.
-    return { blob: blob.slice(0, blob.size, type), crc: null };
+    return {
+      blob: blob.slice(0, blob.size, type), crc: null, sha256: hashFor.get(name),
+      sum: async () => hex(await crypto.subtle.digest("SHA-256", await blob.arrayBuffer())),
+      wrong: missing("is missing: its file is not the picture that was kept"),
+    };
   };
   return {
     names: [JOB_MANIFEST, ...files],
     // The program holds every picture to 200 MB as it keeps it.
     size: (name) => (name === JOB_MANIFEST ? json.length : 0),
-    read: async (name) => (name === JOB_MANIFEST ? json : new Uint8Array(await (await picture(name)).blob.arrayBuffer())),
+    read: async (name) => {
+      if (name === JOB_MANIFEST) return json;
+      const got = await picture(name);
+      if (await got.sum() !== got.sha256) throw got.wrong;
+      return new Uint8Array(await got.blob.arrayBuffer());
+    },
     picture,
   };
 }

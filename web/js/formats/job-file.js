@@ -302,17 +302,25 @@ export async function readJobFrom(archive, decode, progress = null) {
   const typeOf = (p) => (typeof p.type === "string" ? p.type : "");
   const pictureOf = archive.picture || (async (name, type) => ({ blob: new Blob([await archive.read(name)], { type }), crc: null }));
   const damaged = (i) => pictureProblem(ZIP_REASONS.damaged, job.pictures[i].file, "is damaged");
-  // Each picture read so far: its Blob, the CRC it must have, its decode.
+  // Each picture read so far: what the archive gave (its Blob, and the CRC
+  // or the SHA-256 it must have), its decode.
   const read = [];
-  const crcWrong = async ({ got, decoded }) => {
+  // Whether a picture is not the one its archive holds: its sum, as its
+  // decode's reading made it (on the record), or made here where the record
+  // has none (`decoded` null: no decode).
+  const sumWrong = async (got, decoded) => {
+    const { record } = decoded ? await decoded : {};
+    if (got.sha256) return (record && record.sha256 !== undefined ? record.sha256 : await got.sum()) !== got.sha256;
     if (got.crc === null) return false;
-    const { record } = await decoded;
     return (record && record.crc !== undefined ? record.crc : await blobCrc(got.blob)) !== got.crc;
   };
+  // A ZIP's picture that is not the one stored is damaged; the archive may
+  // name it otherwise (a draft's, as missing).
+  const wrongSum = (got, i) => (got.wrong ? pictureProblem(got.wrong.jobReason, job.pictures[i].file, got.wrong.pictureWhy) : damaged(i));
   // A damaged picture is refused before anything else wrong with a later one,
   // as it would be were each checked as it is read.
   const refuseDamagedBefore = async (n) => {
-    for (let j = 0; j < n; j++) if (await crcWrong(read[j])) throw damaged(j);
+    for (let j = 0; j < n; j++) if (await sumWrong(read[j].got, read[j].decoded)) throw wrongSum(read[j].got, j);
   };
   // The copies the sheet's previews will draw of a picture, by its zoom and
   // the current design's, if it is that design's picture.
@@ -345,7 +353,7 @@ export async function readJobFrom(archive, decode, progress = null) {
     tooLarge = pictureTooLarge(got.blob.size, head);
     if (tooLarge) {
       await refuseDamagedBefore(i);
-      if (got.crc !== null && await blobCrc(got.blob) !== got.crc) throw damaged(i);
+      if (await sumWrong(got, null)) throw wrongSum(got, i);
       throw pictureProblem(`its picture ${file} cannot be opened: ${tooLarge}.`, p.file, `cannot be opened: ${tooLarge}`);
     }
     const name = typeof p.name === "string" ? p.name : p.file;
@@ -354,7 +362,7 @@ export async function readJobFrom(archive, decode, progress = null) {
     const printFor = zooms[i] === undefined ? null : printTarget(size, zooms[i]);
     const current = i === job.current.img;
     const shown = zooms[i] === undefined ? [] : viewsOf(zooms[i], current ? job.current.zoom : null);
-    const decoded = decode(got.blob, name, current, printFor, shown).then(
+    const decoded = decode(got.blob, name, current, printFor, shown, Boolean(got.sha256)).then(
       (record) => ({ record }), () => ({ failed: file, at: p.file }));
     read.push({ got, decoded });
   }

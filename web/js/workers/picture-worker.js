@@ -229,9 +229,21 @@ export function pictureWorker(scope) {
     return crc;
   }
 
+  // The SHA-256 of `bytes` in lower-case hexadecimal, as the draft names a
+  // picture, or undefined where the browser cannot sum it: the page sums it
+  // itself then.
+  async function sha256Of(bytes) {
+    try {
+      return Array.from(new Uint8Array(await crypto.subtle.digest("SHA-256", bytes)), (x) => x.toString(16).padStart(2, "0")).join("");
+    } catch {
+      return undefined;
+    }
+  }
+
   // `crc`: the file's check sum is wanted too, summed from the bytes read
-  // for the decode (the job reader checks it, Save job writes it).
-  async function copies({ blob, bitmap, jpeg, targets, crc: wantCrc }) {
+  // for the decode (the job reader checks it, Save job writes it); `sha256`:
+  // its SHA-256 too (the draft's reader checks it).
+  async function copies({ blob, bitmap, jpeg, targets, crc: wantCrc, sha256: wantSha }) {
     let whole = bitmap;
     let frame = null;
     let decoder = null;
@@ -239,8 +251,9 @@ export function pictureWorker(scope) {
       // A JPEG needed below its size decodes at a fraction of it, straight
       // from its DCT; anything else, and a JPEG needed whole, decodes whole.
       const byDct = !whole && jpeg && jpeg.eighths < 8 && typeof ImageDecoder === "function";
-      const bytes = byDct || (blob && wantCrc) ? await blob.arrayBuffer() : null;
+      const bytes = byDct || (blob && (wantCrc || wantSha)) ? await blob.arrayBuffer() : null;
       const crc = blob && wantCrc ? await crcOf(new Uint8Array(bytes)) : undefined;
+      const sha256 = blob && wantSha ? await sha256Of(bytes) : undefined;
       if (byDct) {
         const eighths = jpeg.eighths;
         decoder = new ImageDecoder({
@@ -276,7 +289,7 @@ export function pictureWorker(scope) {
         reduced.push({ scale, data });
         made.push({ scale, bitmap: await createImageBitmap(new ImageData(data.data, data.width, data.height)) });
       }
-      return { value: { width: W, height: H, copies: made, crc }, transfer: made.map((c) => c.bitmap) };
+      return { value: { width: W, height: H, copies: made, crc, sha256 }, transfer: made.map((c) => c.bitmap) };
     } finally {
       if (frame) frame.close();
       if (decoder) decoder.close();
